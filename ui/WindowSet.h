@@ -1,0 +1,20 @@
+#pragma once
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm5;
+class TForm6;
+class TForm7;
+
+// The six windows of the run. Each window reaches the others through this set,
+// the way the windows name one another; the set is filled at start-up and the
+// windows live until the program ends.
+struct WindowSet {
+    TForm7* Form7 = nullptr; // splash, the main window
+    TForm1* Form1 = nullptr; // setup
+    TForm2* Form2 = nullptr; // quiz
+    TForm3* Form3 = nullptr; // help
+    TForm5* Form5 = nullptr; // about
+    TForm6* Form6 = nullptr; // results
+};
