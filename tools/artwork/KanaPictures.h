@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace artwork {
+
+class Fonts;
+
+struct KanaGlyph {
+    QString pictureName; // "KA", "0KA", ...
+    QString character;   // the kana the picture shows
+};
+
+// The 142 kana pictures: the hiragana under their sound's name, the katakana with a "0" in front.
+std::vector<KanaGlyph> KanaGlyphs();
+
+// The 256-entry colour table every kana picture shares (0xAARRGGBB, alpha 0).
+std::vector<unsigned int> KanaColourTable();
+
+// Draws one kana picture as colour-table indices (scale 1 gives the 180 x 180 picture).
+// Throws std::runtime_error when the glyph breaks a rule of the set (size, white corners).
+QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale);
+
+// A complete .bmp file (file header, information header, colour table, pixels bottom row first).
+QByteArray EncodeKanaBitmap(const QImage& indexed);
+
+} // namespace artwork

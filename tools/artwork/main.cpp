@@ -1,0 +1,133 @@
+// Draws every picture the program carries: the 142 kana pictures, the window artwork and the
+// application icon, into the resources folder given with --out.
+//
+//   sorami_artwork --out <resources folder> [--scale <factor>]
+//
+// Everything is drawn in logical pixels times the scale factor; a set at another scale than 1
+// is written with an "@<factor>x" suffix beside the normal one. The output depends only on the
+// font files and fixed seeds, so two runs give identical files.
+
+#include "ChartArt.h"
+#include "Fonts.h"
+#include "IconArt.h"
+#include "KanaPictures.h"
+#include "Paint.h"
+#include "WindowArt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+struct Options {
+    QString outDir;
+    double scale = 1.0;
+};
+
+Options parseOptions(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--out") && i + 1 < arguments.size()) {
+            options.outDir = arguments[++i];
+        } else if (argument == QLatin1String("--scale") && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.scale = arguments[++i].toDouble(&ok);
+            if (!ok || options.scale <= 0.0 || options.scale > 8.0) {
+                throw std::runtime_error("--scale wants a factor between 0 and 8");
+            }
+        } else {
+            throw std::runtime_error("usage: sorami_artwork --out <resources folder> [--scale <factor>]");
+        }
+    }
+    if (options.outDir.isEmpty()) {
+        throw std::runtime_error("usage: sorami_artwork --out <resources folder> [--scale <factor>]");
+    }
+    return options;
+}
+
+QString subfolder(const QString& root, const char* name)
+{
+    QDir dir(root);
+    if (!dir.mkpath(QLatin1String(name))) {
+        throw std::runtime_error("cannot create " + dir.filePath(QLatin1String(name)).toStdString());
+    }
+    return dir.filePath(QLatin1String(name));
+}
+
+QString suffixFor(double scale)
+{
+    return scale == 1.0 ? QString() : QStringLiteral("@%1x").arg(scale);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+void drawAll(const Options& options)
+{
+    const artwork::Fonts fonts = artwork::Fonts::Load();
+    const QString suffix = suffixFor(options.scale);
+
+    const QString kanaDir = subfolder(options.outDir, "kana");
+    int kanaCount = 0;
+    for (const artwork::KanaGlyph& glyph : artwork::KanaGlyphs()) {
+        const QImage picture = artwork::DrawKanaPicture(glyph, fonts, options.scale);
+        writeFile(QDir(kanaDir).filePath(glyph.pictureName + suffix + QLatin1String(".bmp")),
+                  artwork::EncodeKanaBitmap(picture));
+        ++kanaCount;
+    }
+
+    using Drawer = std::function<QImage(const artwork::Fonts&, double)>;
+    struct Piece {
+        const char* name;
+        Drawer draw;
+    };
+    const Piece pieces[] = {
+        {"splash", artwork::DrawSplashPicture},     {"setup", artwork::DrawSetupBackground},
+        {"start", artwork::DrawStartPlaque},        {"quiz", artwork::DrawQuizBackground},
+        {"correct", artwork::DrawCorrectVerdict},   {"mistake", artwork::DrawMistakeVerdict},
+        {"badge_h", artwork::DrawHiraganaBadge},    {"badge_k", artwork::DrawKatakanaBadge},
+        {"results", artwork::DrawResultsBackground}, {"about", artwork::DrawAboutPicture},
+        {"chart", artwork::DrawKanaChart},
+    };
+    const QString artDir = subfolder(options.outDir, "artwork");
+    for (const Piece& piece : pieces) {
+        artwork::saveJpeg(piece.draw(fonts, options.scale),
+                          QDir(artDir).filePath(QLatin1String(piece.name) + suffix + QLatin1String(".jpg")));
+    }
+
+    const QString iconDir = subfolder(options.outDir, "icons");
+    for (const int side : {32, 48, 64, 128, 256}) {
+        artwork::savePng(artwork::DrawAppIcon(fonts, side),
+                         QDir(iconDir).filePath(QStringLiteral("sorami-%1.png").arg(side)));
+    }
+    std::printf("wrote %d kana pictures, %zu artwork pieces and 5 icons into %s\n", kanaCount,
+                std::size(pieces), qPrintable(QDir(options.outDir).absolutePath()));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    try {
+        drawAll(parseOptions(QGuiApplication::arguments()));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sorami_artwork: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
