@@ -1,0 +1,135 @@
+#include "MessageBox.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+struct Recorder {
+    bool active = false;
+    std::deque<bool> answers;
+    QStringList texts;
+};
+
+Recorder& recorder()
+{
+    static Recorder s_recorder;
+    return s_recorder;
+}
+
+// Boxes stand in the middle of the screen rather than over their window, but
+// keep the window as their owner so the window manager keeps them in front.
+class ScreenCentredBox final : public QMessageBox {
+public:
+    explicit ScreenCentredBox(QWidget* parent) : QMessageBox(parent) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (event->spontaneous())
+            return;
+        QScreen* target = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (!target)
+            return;
+        const QRect screen = target->geometry();
+        const QRect frame = frameGeometry();
+        move(screen.x() + std::max(0, (screen.width() - frame.width()) / 2),
+             screen.y() + std::max(0, (screen.height() - frame.height()) / 2));
+    }
+};
+
+std::unique_ptr<QMessageBox> makeBox(QWidget* parent)
+{
+    auto box = std::make_unique<ScreenCentredBox>(parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MessageBox::buildInformation(QWidget* parent, const QString& text)
+{
+    auto box = makeBox(parent);
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setIcon(QMessageBox::NoIcon);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MessageBox::buildConfirmation(QWidget* parent, const QString& question)
+{
+    auto box = makeBox(parent);
+    box->setWindowTitle(QStringLiteral("Confirm"));
+    box->setIcon(QMessageBox::Question);
+    box->setText(question);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    // Escape and the title-bar close button both report the escape button.
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
+bool MessageBox::answeredYes(const QMessageBox& box)
+{
+    const QAbstractButton* yes = box.button(QMessageBox::Yes);
+    return yes != nullptr && box.clickedButton() == yes;
+}
+
+void MessageBox::information(QWidget* parent, const QString& text)
+{
+    if (recorder().active) {
+        recorder().texts.append(text);
+        return;
+    }
+    auto box = buildInformation(parent, text);
+    box->exec();
+}
+
+bool MessageBox::confirm(QWidget* parent, const QString& question)
+{
+    if (recorder().active) {
+        recorder().texts.append(question);
+        if (recorder().answers.empty())
+            return false;
+        const bool yes = recorder().answers.front();
+        recorder().answers.pop_front();
+        return yes;
+    }
+    auto box = buildConfirmation(parent, question);
+    box->exec();
+    return answeredYes(*box);
+}
+
+void MessageBox::startRecording()
+{
+    recorder() = Recorder{};
+    recorder().active = true;
+}
+
+void MessageBox::stopRecording() { recorder() = Recorder{}; }
+
+bool MessageBox::isRecording() { return recorder().active; }
+
+void MessageBox::setNextAnswer(bool yes) { recorder().answers.push_back(yes); }
+
+QStringList MessageBox::recordedTexts() { return recorder().texts; }
+
+QString MessageBox::lastText() { return recorder().texts.isEmpty() ? QString() : recorder().texts.last(); }
+
+void MessageBox::clearRecorded()
+{
+    recorder().texts.clear();
+    recorder().answers.clear();
+}

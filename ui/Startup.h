@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "WindowSet.h"
+
+class QApplication;
+class QWidget;
+
+namespace sorami {
+struct QuizState;
+}
+
+// The program's identity: the taskbar name and the caption of plain message boxes.
+inline const QString ApplicationTitle = QStringLiteral("Sorami [Hiragana and Katakana]");
+
+// The running program: the one quiz state and the six windows around it.
+// main, the tests and the benchmarks all start the program through this.
+class Program final {
+public:
+    // Creates the quiz state only, so it can exist before the application object.
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Sets the application's title, icon and fonts, then creates the windows in
+    // the order Form7, Form1, Form2, Form3, Form5, Form6 and shows the splash
+    // window. Needs the application object.
+    void Start(QApplication& app);
+    // Destroys the windows, last created first, without running any close
+    // handler. Must run while the application object still exists.
+    void Finish();
+
+    sorami::QuizState& State() { return *m_state; }
+    WindowSet& Windows() { return m_windows; }
+
+private:
+    std::unique_ptr<sorami::QuizState> m_state;
+    WindowSet m_windows;
+    std::vector<std::unique_ptr<QWidget>> m_created;
+};
+
+// The application-wide settings of Start, on their own for tools that need
+// the program's look without its windows.
+void ConfigureApplication(QApplication& app);

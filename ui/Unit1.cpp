@@ -1,0 +1,389 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QRadioButton>
+
+#include <stdexcept>
+#include <string>
+
+#include "ClickableLabel.h"
+#include "MessageBox.h"
+#include "Pictures.h"
+#include "QuizState.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit7.h"
+#include "WindowLook.h"
+
+namespace {
+
+bool isDigitText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// Refuses every typed character but 0 to 9. Control keys (editing, moving,
+// the clipboard shortcuts) pass, and pasted text is not filtered.
+class DigitsOnlyFilter final : public QObject {
+public:
+    explicit DigitsOnlyFilter(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool printable = !text.isEmpty() && text.at(0).isPrint();
+            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+            if (printable && !command && !isDigitText(text))
+                return true;
+        } else if (event->type() == QEvent::InputMethod) {
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            if (!isDigitText(input->commitString()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The custom count as a whole number; anything else is a failure of the start.
+int toWholeNumber(const QString& text)
+{
+    bool converted = false;
+    const int n = text.toInt(&converted, 10);
+    if (!converted)
+        throw std::invalid_argument("the custom count is not a whole number");
+    return n;
+}
+
+QRadioButton* makeRadio(QWidget* client, const char* name, const QString& caption, QRect box)
+{
+    auto* radio = new QRadioButton(caption, client);
+    radio->setObjectName(QString::fromLatin1(name));
+    radio->setGeometry(box);
+    return radio;
+}
+
+QCheckBox* makeCheck(QWidget* client, const char* name, const QString& caption, QRect box)
+{
+    auto* check = new QCheckBox(caption, client);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setGeometry(box);
+    return check;
+}
+
+} // namespace
+
+TForm1::TForm1(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_windows(windows)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(look::WindowCaption);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    // The window font; controls with a font of their own override it.
+    client->setFont(look::Verdana(10, true));
+    setCentralWidget(client);
+    BuildControls(client);
+    BuildMenu();
+    // The window takes exactly the size of its picture plus the menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormCreate();
+}
+
+void TForm1::BuildControls(QWidget* client)
+{
+    const QPixmap background = look::Artwork(pictures::SetupBackground);
+    m_image1 = new ClickableLabel(client);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    look::ShowClipped(m_image1, background);
+    m_image1->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : background.size()));
+    client->setFixedSize(m_image1->size());
+
+    const QPixmap plaque = look::Artwork(pictures::StartPlaque);
+    m_image2 = new ClickableLabel(client);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    look::ShowClipped(m_image2, plaque);
+    m_image2->setGeometry(QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : plaque.size()));
+    m_image2->setCursor(Qt::PointingHandCursor);
+    m_image2->setClickHandler([this] { Image2Click(); });
+
+    m_edit2 = new QLineEdit(QStringLiteral("Tarvinel"), client);
+    m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_edit2->setGeometry(256, 273, 121, 26);
+    m_edit2->setFont(look::Verdana(11, true));
+    m_edit2->setFrame(false);
+    m_edit2->setMaxLength(14);
+    {
+        // The name box takes the colour of the plate it sits on.
+        QPalette palette = m_edit2->palette();
+        palette.setColor(QPalette::Base, QColor(0xD3, 0x81, 0x0C));
+        m_edit2->setPalette(palette);
+        m_edit2->setAutoFillBackground(true);
+    }
+    m_edit2->installEventFilter(this);
+
+    const std::array<std::pair<const char*, QString>, 7> lengths{{
+        {"RadioButton1", QStringLiteral("Easy [10]")},
+        {"RadioButton2", QStringLiteral("Normal [25]")},
+        {"RadioButton3", QStringLiteral("Medium [50]")},
+        {"RadioButton4", QStringLiteral("Hard [66]")},
+        {"RadioButton5", QStringLiteral("Extreme [77]")},
+        {"RadioButton6", QStringLiteral("I want to learn [99]")},
+        {"RadioButton7", QStringLiteral("Custom:")},
+    }};
+    const std::array<QRect, 7> boxes{QRect(20, 80, 113, 17),  QRect(20, 112, 113, 17), QRect(20, 144, 113, 17),
+                                     QRect(20, 176, 113, 17), QRect(20, 208, 117, 17), QRect(19, 240, 166, 17),
+                                     QRect(21, 272, 81, 17)};
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        QRadioButton* radio = makeRadio(client, lengths[i].first, lengths[i].second, boxes[i]);
+        // Of the group only the selected button is a Tab stop, and before any
+        // is selected none is; a click still selects and focuses.
+        radio->setFocusPolicy(Qt::ClickFocus);
+        connect(radio, &QRadioButton::toggled, radio,
+                [radio](bool checked) { radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
+        radio->installEventFilter(this);
+        m_radioButtons[i] = radio;
+    }
+
+    m_edit1 = new QLineEdit(client);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setGeometry(109, 269, 41, 21);
+    {
+        QFont small(QStringLiteral("MS Sans Serif"));
+        small.setPointSize(6);
+        m_edit1->setFont(small);
+    }
+    m_edit1->setMaxLength(3);
+    m_edit1->setEnabled(false);
+
+    QFont scriptFont = look::Verdana(12, true);
+    m_checkBox3 = makeCheck(client, "CheckBox3", QStringLiteral("Hiragana"), QRect(208, 88, 121, 25));
+    m_checkBox3->setFont(scriptFont);
+    m_checkBox4 = makeCheck(client, "CheckBox4", QStringLiteral("Katakana"), QRect(208, 128, 121, 25));
+    m_checkBox4->setFont(scriptFont);
+    m_checkBox5 = makeCheck(client, "CheckBox5", QStringLiteral("Show Hint"), QRect(256, 184, 97, 17));
+    m_checkBox6 = makeCheck(client, "CheckBox6", QStringLiteral("Mistaken First"), QRect(256, 206, 129, 17));
+
+    QWidget::setTabOrder(m_edit2, m_radioButtons[0]);
+    for (std::size_t i = 1; i < m_radioButtons.size(); ++i)
+        QWidget::setTabOrder(m_radioButtons[i - 1], m_radioButtons[i]);
+    QWidget::setTabOrder(m_radioButtons[6], m_edit1);
+    QWidget::setTabOrder(m_edit1, m_checkBox3);
+    QWidget::setTabOrder(m_checkBox3, m_checkBox4);
+    QWidget::setTabOrder(m_checkBox4, m_checkBox5);
+    QWidget::setTabOrder(m_checkBox5, m_checkBox6);
+
+    // The first showing puts the focus in the name box with the name selected,
+    // so typing replaces it.
+    m_edit2->setFocus();
+    m_edit2->selectAll();
+}
+
+void TForm1::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+
+    // Captions carry no '&': no item has an access letter or a shortcut.
+    QMenu* file1 = bar->addMenu(QStringLiteral("File"));
+    file1->setObjectName(QStringLiteral("File1"));
+    m_quit1 = file1->addAction(QStringLiteral("Quit"));
+    m_quit1->setObjectName(QStringLiteral("Quit1"));
+    connect(m_quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+
+    QMenu* help1 = bar->addMenu(QStringLiteral("Help"));
+    help1->setObjectName(QStringLiteral("Help1"));
+    m_about1 = help1->addAction(QStringLiteral("About..."));
+    m_about1->setObjectName(QStringLiteral("About1"));
+    connect(m_about1, &QAction::triggered, this, [this] { About1Click(); });
+    m_hiraganahelp1 = help1->addAction(QStringLiteral("Help..."));
+    m_hiraganahelp1->setObjectName(QStringLiteral("Hiraganahelp1"));
+    connect(m_hiraganahelp1, &QAction::triggered, this, [this] { Hiraganahelp1Click(); });
+}
+
+void TForm1::FormCreate() { EditNumbersOnly(m_edit1); }
+
+void TForm1::EditNumbersOnly(QLineEdit* edit) { edit->installEventFilter(new DigitsOnlyFilter(edit)); }
+
+void TForm1::ChoosePreset(double length)
+{
+    m_pendingLength = length;
+    // The custom count stays in the box, only it is no longer read.
+    m_edit1->setEnabled(false);
+}
+
+void TForm1::RadioButton1Enter() { ChoosePreset(10); }
+void TForm1::RadioButton2Enter() { ChoosePreset(25); }
+void TForm1::RadioButton3Enter() { ChoosePreset(50); }
+void TForm1::RadioButton4Enter() { ChoosePreset(66); }
+void TForm1::RadioButton5Enter() { ChoosePreset(77); }
+void TForm1::RadioButton6Enter() { ChoosePreset(99); }
+
+void TForm1::RadioButton7Enter()
+{
+    m_pendingLength = 0;
+    m_edit1->setEnabled(true);
+}
+
+void TForm1::Edit2Click() { m_edit2->clear(); }
+
+void TForm1::Image2Click()
+{
+    try {
+        bool ok = true;
+        bool mistakenFirst = false;
+        bool hintEnabled = false;
+        char scriptChoice = '\0';
+        QRadioButton* const custom = m_radioButtons[6];
+
+        bool anySelected = false;
+        for (QRadioButton* radio : m_radioButtons) {
+            if (radio->isChecked()) {
+                anySelected = true;
+                break;
+            }
+        }
+        if (!anySelected) {
+            ok = false;
+        } else {
+            mistakenFirst = m_checkBox6->isChecked();
+            hintEnabled = m_checkBox5->isChecked();
+            if (!m_edit1->text().isEmpty() && custom->isChecked()) {
+                const int n = toWholeNumber(m_edit1->text());
+                if (n <= 0)
+                    ok = false;
+                m_pendingLength = n;
+            }
+            if (custom->isChecked() && m_edit1->text().isEmpty())
+                ok = false;
+        }
+
+        const bool hiragana = m_checkBox3->isChecked();
+        const bool katakana = m_checkBox4->isChecked();
+        if (!hiragana && !katakana)
+            ok = false;
+        else
+            scriptChoice = hiragana && katakana ? '3' : hiragana ? '1' : '2';
+
+        if (!(m_pendingLength > 0))
+            ok = false;
+
+        if (!ok) {
+            MessageBox::information(this, QStringLiteral("Can't Start. Please check your selections."));
+            return;
+        }
+
+        TForm2* form2 = m_windows.Form2;
+        form2->show();
+        hide();
+        sorami::QuizSettings settings;
+        settings.ScriptChoice = std::string(1, scriptChoice);
+        settings.QuestionCount = m_pendingLength;
+        settings.HintEnabled = hintEnabled;
+        settings.MistakenFirst = mistakenFirst;
+        settings.PlayerName = m_edit2->text().toStdString();
+        m_state.BeginQuiz(settings);
+        form2->move(pos());
+        form2->Aktivuoti();
+    } catch (const std::exception&) {
+        MessageBox::information(this, QStringLiteral("Check your selections."));
+    }
+}
+
+void TForm1::Quit1Click()
+{
+    if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
+        m_windows.Form7->close();
+}
+
+void TForm1::About1Click()
+{
+    QWidget* form5 = m_windows.Form5;
+    form5->show();
+    form5->move(form5->x(), y() + 80);
+    form5->move(x() + 150, form5->y());
+}
+
+void TForm1::Hiraganahelp1Click() { m_windows.Form3->show(); }
+
+void TForm1::FormClose()
+{
+    // Closing the setup window through its frame ends the program, unasked.
+    m_windows.Form7->close();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        look::CentreOnScreen(this);
+        // Until the window manager has framed the window its frame size is a
+        // guess; centre once more when the window first becomes active.
+        m_recentreOnActivation = true;
+    }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_recentreOnActivation) {
+        m_recentreOnActivation = false;
+        look::CentreOnScreen(this);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    FormClose();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit2 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_edit2->rect().contains(mouse->position().toPoint()))
+            Edit2Click();
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // A length button entered from another control of this window; the
+        // window coming back as a whole, or a menu closing, is no entering.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        using Handler = void (TForm1::*)();
+        static constexpr std::array<Handler, 7> enter{
+            &TForm1::RadioButton1Enter, &TForm1::RadioButton2Enter, &TForm1::RadioButton3Enter,
+            &TForm1::RadioButton4Enter, &TForm1::RadioButton5Enter, &TForm1::RadioButton6Enter,
+            &TForm1::RadioButton7Enter};
+        for (std::size_t i = 0; i < m_radioButtons.size(); ++i) {
+            if (watched == m_radioButtons[i]) {
+                (this->*enter[i])();
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

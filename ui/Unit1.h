@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+#include "WindowSet.h"
+
+class ClickableLabel;
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace sorami {
+struct QuizState;
+}
+
+// The setup window, the program's main menu: quiz length, scripts, options,
+// the learner's name, and the start plaque.
+class TForm1 final : public QMainWindow {
+public:
+    TForm1(sorami::QuizState& state, WindowSet& windows, QWidget* parent = nullptr);
+
+    void FormCreate();
+    void EditNumbersOnly(QLineEdit* edit);
+
+    void RadioButton1Enter();
+    void RadioButton2Enter();
+    void RadioButton3Enter();
+    void RadioButton4Enter();
+    void RadioButton5Enter();
+    void RadioButton6Enter();
+    void RadioButton7Enter();
+    void Edit2Click();
+    void Image2Click();
+    void Quit1Click();
+    void About1Click();
+    void Hiraganahelp1Click();
+
+    // The quiz length the next start hands over unless Custom overrides it.
+    double PendingLength() const { return m_pendingLength; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormClose();
+    void ChoosePreset(double length);
+    void BuildMenu();
+    void BuildControls(QWidget* client);
+
+    sorami::QuizState& m_state;
+    WindowSet& m_windows;
+    double m_pendingLength = 0;
+    bool m_shownBefore = false;
+    bool m_recentreOnActivation = false;
+
+    ClickableLabel* m_image1 = nullptr;
+    ClickableLabel* m_image2 = nullptr;
+    QLineEdit* m_edit2 = nullptr;
+    std::array<QRadioButton*, 7> m_radioButtons{};
+    QLineEdit* m_edit1 = nullptr;
+    QCheckBox* m_checkBox3 = nullptr;
+    QCheckBox* m_checkBox4 = nullptr;
+    QCheckBox* m_checkBox5 = nullptr;
+    QCheckBox* m_checkBox6 = nullptr;
+    QAction* m_quit1 = nullptr;
+    QAction* m_about1 = nullptr;
+    QAction* m_hiraganahelp1 = nullptr;
+};

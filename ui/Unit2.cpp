@@ -1,0 +1,368 @@
+#include "Unit2.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <stdexcept>
+
+#include "Activation.h"
+#include "KanaCatalogue.h"
+#include "MessageBox.h"
+#include "Pictures.h"
+#include "QuizState.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "WindowLook.h"
+
+namespace {
+
+// The kana picture with every pixel of its background colour, the colour of
+// its bottom-left pixel, left out, so the panel behind shows through.
+QPixmap transparentByBottomLeft(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, QRect box)
+{
+    auto* label = new QLabel(client);
+    label->setObjectName(QString::fromLatin1(name));
+    look::ShowClipped(label, look::Artwork(resource));
+    label->setGeometry(box);
+    return label;
+}
+
+QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designText, const QFont& font, QPoint at)
+{
+    auto* label = new QLabel(designText, client);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    look::SetTextColour(label, QColor(0xFF, 0xFF, 0xFF));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm2::TForm2(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_windows(windows), m_draw(state)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(look::WindowCaption);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+    BuildControls(client);
+    BuildMenu();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    move(566, 418);
+
+    FormCreate();
+    new ActivationWatcher(this, [this] { FormActivate(); });
+}
+
+void TForm2::BuildControls(QWidget* client)
+{
+    // Created back to front: each control lies above the ones before it.
+    const QPixmap background = look::Artwork(pictures::QuizBackground);
+    m_image2 = new QLabel(client);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    look::ShowClipped(m_image2, background);
+    m_image2->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : background.size()));
+    client->setFixedSize(m_image2->size());
+
+    m_image6 = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
+    m_image6->hide();
+    m_image5 = makePictureBox(client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
+    m_image5->hide();
+
+    m_image1 = new QLabel(client);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_image1->setGeometry(32, 96, 169, 169);
+
+    m_label2 = makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
+
+    m_image3 = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
+    m_image3->hide();
+    m_image4 = makePictureBox(client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
+    m_image4->hide();
+
+    m_label4 = makeTextLabel(client, "Label4", QStringLiteral("1/10"), look::Verdana(16), QPoint(323, 159));
+
+    m_edit1 = new QLineEdit(client);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setGeometry(264, 96, 65, 24);
+    m_edit1->setFont(look::Verdana(10, true));
+    m_edit1->setMaxLength(4);
+    m_edit1->installEventFilter(this);
+
+    m_button1 = new QPushButton(QStringLiteral("[:: Check ::]"), client);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setGeometry(344, 96, 75, 25);
+    m_button1->setFont(look::Verdana(10, true));
+    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    m_button2 = new QPushButton(QStringLiteral(">> NEXT >>"), client);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    m_button2->setGeometry(266, 128, 153, 25);
+    m_button2->setFont(look::Verdana(10));
+    m_button2->setEnabled(false);
+    connect(m_button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    for (QPushButton* button : {m_button1, m_button2}) {
+        // Enter presses the focused button as Space does; outside a dialog Qt
+        // leaves that off.
+        button->setAutoDefault(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    QWidget::setTabOrder(m_edit1, m_button1);
+    QWidget::setTabOrder(m_button1, m_button2);
+    m_edit1->setFocus();
+}
+
+void TForm2::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+
+    // Captions carry no '&': no item has an access letter or a shortcut.
+    QMenu* file1 = bar->addMenu(QStringLiteral("File"));
+    file1->setObjectName(QStringLiteral("File1"));
+    m_mainMenu2 = file1->addAction(QStringLiteral("Main Menu"));
+    m_mainMenu2->setObjectName(QStringLiteral("MainMenu2"));
+    connect(m_mainMenu2, &QAction::triggered, this, [this] { MainMenu2Click(); });
+    m_quit1 = file1->addAction(QStringLiteral("Quit"));
+    m_quit1->setObjectName(QStringLiteral("Quit1"));
+    connect(m_quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+
+    QMenu* help1 = bar->addMenu(QStringLiteral("Help"));
+    help1->setObjectName(QStringLiteral("Help1"));
+    m_about1 = help1->addAction(QStringLiteral("About..."));
+    m_about1->setObjectName(QStringLiteral("About1"));
+    connect(m_about1, &QAction::triggered, this, [this] { About1Click(); });
+    m_n1 = help1->addAction(QStringLiteral("Help..."));
+    m_n1->setObjectName(QStringLiteral("N1"));
+    connect(m_n1, &QAction::triggered, this, [this] { N1Click(); });
+}
+
+void TForm2::FormCreate()
+{
+    ShowProgress(QString());
+    m_image1->move(m_image1->x(), 90);
+    m_image1->move(30, m_image1->y());
+}
+
+void TForm2::FormActivate()
+{
+    if (m_edit1->isEnabled())
+        m_edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::ShowAnswer(const QString& text)
+{
+    m_label2->setText(text);
+    m_label2->adjustSize();
+}
+
+void TForm2::ShowProgress(const QString& text)
+{
+    m_label4->setText(text);
+    m_label4->adjustSize();
+}
+
+void TForm2::Aktivuoti()
+{
+    m_button2->setEnabled(false);
+    m_edit1->setEnabled(true);
+    m_button1->setEnabled(true);
+    m_image3->hide();
+    m_image4->hide();
+    ShowAnswer(QString());
+    m_image5->hide();
+    m_image6->hide();
+
+    const sorami::Question question = m_draw.DrawQuestion();
+    if (question.Badge == sorami::HintBadge::Hiragana)
+        m_image5->show();
+    else if (question.Badge == sorami::HintBadge::Katakana)
+        m_image6->show();
+
+    const QPixmap kana =
+        transparentByBottomLeft(pictures::LoadKanaPicture(QString::fromStdString(question.PictureName)));
+    m_image1->setPixmap(kana);
+    m_image1->resize(kana.size());
+}
+
+void TForm2::Tikrinti()
+{
+    try {
+        const QString typed = m_edit1->text();
+        if (typed.isEmpty())
+            return;
+        m_button2->setEnabled(true);
+        const int index = m_state.CurrentIndex;
+        // The catalogue answers for kana indices only; anything else means no
+        // question is on screen.
+        if (index < sorami::KatakanaFirst || index > sorami::HiraganaLast)
+            throw std::out_of_range("no kana on screen");
+        if (sorami::IsAcceptedAnswer(index, typed.toStdString()))
+            Teisingas();
+        else
+            Neteisingas();
+    } catch (...) {
+        MessageBox::information(this, QStringLiteral("Strange error occured."));
+    }
+}
+
+void TForm2::Teisingas()
+{
+    m_state.RecordCorrect();
+    ShowAnswer(QString::fromStdString(sorami::AnswerText(m_state.CurrentIndex)));
+    m_image3->show();
+    m_button2->setFocus(Qt::OtherFocusReason);
+    m_button1->setEnabled(false);
+    m_edit1->setEnabled(false);
+    ShowProgress(QString::fromStdString(m_state.ProgressText()));
+}
+
+void TForm2::Neteisingas()
+{
+    m_state.RecordMistake();
+    ShowAnswer(QString::fromStdString(sorami::AnswerText(m_state.CurrentIndex)));
+    m_image4->show();
+    m_button2->setFocus(Qt::OtherFocusReason);
+    m_button1->setEnabled(false);
+    m_edit1->setEnabled(false);
+    ShowProgress(QString::fromStdString(m_state.ProgressText()));
+}
+
+void TForm2::ResetControls()
+{
+    ShowAnswer(QString());
+    m_button1->setEnabled(true);
+    m_button2->setEnabled(false);
+    m_edit1->setEnabled(true);
+    ShowProgress(QString());
+    m_edit1->clear();
+    // Back at the place where it stood when the quiz began.
+    m_windows.Form1->show();
+}
+
+void TForm2::anuliuoti2()
+{
+    m_state.EndQuiz();
+    ResetControls();
+}
+
+void TForm2::anuliuoti()
+{
+    m_state.ResetQuiz();
+    ResetControls();
+}
+
+void TForm2::Button1Click() { Tikrinti(); }
+
+void TForm2::Button2Click()
+{
+    ShowAnswer(QString());
+    m_edit1->clear();
+    Aktivuoti();
+    m_edit1->setFocus(Qt::OtherFocusReason);
+    m_button1->setEnabled(true);
+    if (m_state.IsFinished()) {
+        anuliuoti2();
+        TForm6* form6 = m_windows.Form6;
+        form6->setEnabled(true);
+        form6->show();
+        m_windows.Form1->setEnabled(false);
+        setEnabled(false);
+    }
+}
+
+void TForm2::Edit1KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Tikrinti();
+}
+
+void TForm2::MainMenu2Click()
+{
+    if (!MessageBox::confirm(this,
+                             QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
+        return;
+    hide();
+    TForm1* form1 = m_windows.Form1;
+    form1->show();
+    form1->move(form1->x(), y());
+    form1->move(x(), form1->y());
+    anuliuoti();
+}
+
+void TForm2::Quit1Click()
+{
+    if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
+        m_windows.Form7->close();
+}
+
+void TForm2::About1Click()
+{
+    QWidget* form5 = m_windows.Form5;
+    form5->show();
+    form5->move(form5->x(), y() + 80);
+    form5->move(x() + 150, form5->y());
+}
+
+void TForm2::N1Click() { m_windows.Form3->show(); }
+
+void TForm2::FormClose()
+{
+    // Closing the quiz window through its frame ends the program, unasked.
+    m_windows.Form7->close();
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    FormClose();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        Edit1KeyDown(key);
+        // The Enter that checks is spent here: it must not reach the NEXT
+        // button that took the focus meanwhile.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
