@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -95,11 +96,13 @@ void drawTitle(QPainter& painter, const Fonts& fonts, double pictureWidth, doubl
     QPainterPath natural;
     natural.addText(0, 0, fonts.brush(100), kTitle);
     const QRectF ink = natural.boundingRect();
-    const double height = y2 - y1 + 0.7;
+    // The letters stand a little inside the band so the swash shows above and below them.
+    const double height = y2 - y1 - 3.0;
     const double width = ink.width() * height / ink.height();
     const double x = (pictureWidth - width) / 2.0;
-    const QPainterPath title = fittedText(kTitle, fonts.brush(100), QRectF(x, y1 + 0.15, width, height));
-    drawTitleSwash(painter, QRectF(x - 26, y1 - 3, width + 52, height + 6), rng);
+    const QPainterPath title = fittedText(kTitle, fonts.brush(100), QRectF(x, y1 + 1.5, width, height));
+    const double reach = std::min(30.0, x - 10.0);
+    drawTitleSwash(painter, QRectF(x - reach, y1 - 1, width + 2 * reach, y2 - y1 + 3), rng);
     drawWord(painter, title, Qt::white, QColor(0x5a, 0x24, 0x00), 1.8, QColor(50, 15, 0, 150));
 }
 
@@ -163,8 +166,8 @@ QImage DrawStartPlaque(const Fonts& fonts, double scale)
     drawRing(p, QPointF(20, 123.5), 4.2);
 
     const QString word = QStringLiteral("START");
-    const double letterHeight = 14.0;
-    const double gap = 4.0;
+    const double letterHeight = 16.0;
+    const double gap = 3.2;
     const double top = (135.0 - (5 * letterHeight + 4 * gap)) / 2.0;
     for (int i = 0; i < word.size(); ++i) {
         QPainterPath natural;
@@ -173,7 +176,7 @@ QImage DrawStartPlaque(const Fonts& fonts, double scale)
         const double width = ink.width() * letterHeight / ink.height();
         const QRectF box(20 - width / 2, top + i * (letterHeight + gap), width, letterHeight);
         drawWord(p, fittedText(word.mid(i, 1), fonts.serifBlack(100), box), Qt::white, QColor(0x6a, 0x2a, 0x00),
-                 1.2, QColor(40, 10, 0, 140));
+                 0.9, QColor(40, 10, 0, 150));
     }
     return canvas.finish();
 }
