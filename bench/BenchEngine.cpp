@@ -99,9 +99,9 @@ double QuizCost(int quizzes, double& meanMistakesLeft)
         const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
         samples.push_back(elapsed.count());
 
-        mistakesLeft += static_cast<double>(
-            std::count_if(state->MistakeList.begin(), state->MistakeList.end(),
-                          [](const std::string& slot) { return !slot.empty(); }));
+        mistakesLeft +=
+            static_cast<double>(std::count_if(state->MistakeList.begin(), state->MistakeList.end(),
+                                              [](const std::string& slot) { return !slot.empty(); }));
     }
     meanMistakesLeft = mistakesLeft / quizzes;
     return Median(samples);

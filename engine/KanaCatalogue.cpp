@@ -6,6 +6,7 @@ namespace sorami {
 
 // Alphabetical by picture name, except that YA, YO and YU sit between I and JI.
 // The katakana half repeats the hiragana half with a "0" in front of every name.
+// clang-format off
 const std::array<std::string_view, KanaCount + 1> KanaNames{
     "",
     // Katakana, 1..71
@@ -27,6 +28,7 @@ const std::array<std::string_view, KanaCount + 1> KanaNames{
     "TA", "TE", "TO", "TSU", "U", "WA", "WO", "ZA", "ZE", "ZO",
     "ZU",
 };
+// clang-format on
 
 namespace {
 
@@ -80,9 +82,8 @@ bool IsAcceptedAnswer(int index, std::string_view text)
     // ASCII lowering on purpose: std::tolower follows the C locale, and under a
     // Turkish one 'I' would not become 'i'.
     std::string lower = upper;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return text == lower;
 }
 

@@ -69,18 +69,13 @@ std::int32_t ClockRandomSource::Uniform(std::int32_t lo, std::int32_t hi)
         m_state += GoldenGamma;
         draw = Mix(m_state);
     } while (draw < threshold);
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(lo) +
-                                      static_cast<std::int64_t>(draw % span));
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(draw % span));
 }
 
-QuestionDraw::QuestionDraw(QuizState& state)
-    : QuestionDraw(state, std::make_unique<ClockRandomSource>())
-{
-}
+QuestionDraw::QuestionDraw(QuizState& state) : QuestionDraw(state, std::make_unique<ClockRandomSource>()) {}
 
 QuestionDraw::QuestionDraw(QuizState& state, std::unique_ptr<RandomSource> source)
-    : m_state(state)
-    , m_source(source ? std::move(source) : std::make_unique<ClockRandomSource>())
+    : m_state(state), m_source(source ? std::move(source) : std::make_unique<ClockRandomSource>())
 {
 }
 
@@ -113,8 +108,7 @@ Question QuestionDraw::DrawQuestion()
     if (m_state.HintEnabled) {
         // The badge names the kana's own script: a katakana from the mistake
         // list keeps its K even in a hiragana quiz.
-        question.Badge =
-            ScriptOf(kana) == KanaScript::Katakana ? HintBadge::Katakana : HintBadge::Hiragana;
+        question.Badge = ScriptOf(kana) == KanaScript::Katakana ? HintBadge::Katakana : HintBadge::Hiragana;
     }
     return question;
 }

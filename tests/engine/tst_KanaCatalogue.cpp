@@ -23,6 +23,7 @@ struct Sound {
 };
 
 // The catalogue as the learner meets it, one row per sound.
+// clang-format off
 constexpr Sound Sounds[] = {
     {1, "0A", 72, "A", "A", "a"}, // ア あ
     {2, "0BA", 73, "BA", "BA", "ba"}, // バ ば
@@ -96,6 +97,7 @@ constexpr Sound Sounds[] = {
     {70, "0ZO", 141, "ZO", "ZO", "zo"}, // ゾ ぞ
     {71, "0ZU", 142, "ZU", "ZU", "zu"}, // ズ ず
 };
+// clang-format on
 
 QByteArray Bytes(const std::string& text)
 {
@@ -125,8 +127,8 @@ QList<QByteArray> RejectedVariants(const Sound& sound, const Sound& other, bool 
         upper.left(upper.size() - 1),
     };
     if (upper.size() > 1) {
-        rejected << upper.left(1) + lower.mid(1);  // "Ka"
-        rejected << lower.left(1) + upper.mid(1);  // "kA"
+        rejected << upper.left(1) + lower.mid(1); // "Ka"
+        rejected << lower.left(1) + upper.mid(1); // "kA"
     }
     const QByteArray picture(katakana ? sound.KatakanaPicture : sound.HiraganaPicture);
     if (picture != upper) {
@@ -170,12 +172,10 @@ void TestKanaCatalogue::catalogue_data()
         const Sound& other = Sounds[(row + 1) % count];
         QTest::addRow("%d %s", sound.KatakanaIndex, sound.KatakanaPicture)
             << sound.KatakanaIndex << QByteArray(sound.KatakanaPicture) << KanaScript::Katakana
-            << QByteArray(sound.Answer) << QByteArray(sound.Lower)
-            << RejectedVariants(sound, other, true);
+            << QByteArray(sound.Answer) << QByteArray(sound.Lower) << RejectedVariants(sound, other, true);
         QTest::addRow("%d %s", sound.HiraganaIndex, sound.HiraganaPicture)
             << sound.HiraganaIndex << QByteArray(sound.HiraganaPicture) << KanaScript::Hiragana
-            << QByteArray(sound.Answer) << QByteArray(sound.Lower)
-            << RejectedVariants(sound, other, false);
+            << QByteArray(sound.Answer) << QByteArray(sound.Lower) << RejectedVariants(sound, other, false);
     }
 }
 

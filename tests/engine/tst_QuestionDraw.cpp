@@ -33,10 +33,7 @@ struct SourceLog {
 // Hands out the numbers of its script in order, one per Uniform call.
 class ScriptedSource final : public RandomSource {
 public:
-    explicit ScriptedSource(std::shared_ptr<SourceLog> log)
-        : m_log(std::move(log))
-    {
-    }
+    explicit ScriptedSource(std::shared_ptr<SourceLog> log) : m_log(std::move(log)) {}
 
     void Reseed() override { ++m_log->Reseeds; }
 
@@ -213,8 +210,8 @@ void TestQuestionDraw::repeatPass()
 void TestQuestionDraw::historyShiftsOncePerDraw()
 {
     Rig rig("2");
-    const std::vector<std::vector<std::int32_t>> draws{{5}, {6}, {5, 7}, {8}, {5, 6, 9},
-                                                      {5, 10}, {5}, {9, 71}};
+    const std::vector<std::vector<std::int32_t>> draws{{5},       {6},     {5, 7}, {8},
+                                                       {5, 6, 9}, {5, 10}, {5},    {9, 71}};
     const int expected[] = {5, 6, 7, 8, 9, 10, 5, 71};
     History history{600, 500, 200, 300, 400};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -326,14 +323,13 @@ void TestQuestionDraw::badges_data()
                                     << HintBadge::Hiragana;
     QTest::newRow("katakana, hint") << QByteArray("2") << true << false << 0 << 29 << 29
                                     << HintBadge::Katakana;
-    QTest::newRow("both, katakana end") << QByteArray("3") << true << false << 0 << 71 << 71
-                                        << HintBadge::Katakana;
-    QTest::newRow("both, hiragana start") << QByteArray("3") << true << false << 0 << 72 << 72
-                                          << HintBadge::Hiragana;
-    QTest::newRow("hiragana, no hint") << QByteArray("1") << false << false << 0 << 100 << 100
-                                       << HintBadge::None;
-    QTest::newRow("katakana, no hint") << QByteArray("2") << false << false << 0 << 1 << 1
-                                       << HintBadge::None;
+    QTest::newRow("both, katakana end")
+        << QByteArray("3") << true << false << 0 << 71 << 71 << HintBadge::Katakana;
+    QTest::newRow("both, hiragana start")
+        << QByteArray("3") << true << false << 0 << 72 << 72 << HintBadge::Hiragana;
+    QTest::newRow("hiragana, no hint")
+        << QByteArray("1") << false << false << 0 << 100 << 100 << HintBadge::None;
+    QTest::newRow("katakana, no hint") << QByteArray("2") << false << false << 0 << 1 << 1 << HintBadge::None;
     QTest::newRow("katakana mistake in hiragana quiz")
         << QByteArray("1") << true << true << 29 << 100 << 29 << HintBadge::Katakana;
     QTest::newRow("hiragana mistake in katakana quiz")
@@ -360,8 +356,7 @@ void TestQuestionDraw::badges()
     const Question question = rig.DrawWith({number});
     QCOMPARE(question.Index, index);
     QCOMPARE(question.Badge, badge);
-    QCOMPARE(QByteArray::fromStdString(question.PictureName),
-             QByteArray::fromStdString(PictureName(index)));
+    QCOMPARE(QByteArray::fromStdString(question.PictureName), QByteArray::fromStdString(PictureName(index)));
 }
 
 void TestQuestionDraw::clockSourceStaysInRange_data()
@@ -374,8 +369,7 @@ void TestQuestionDraw::clockSourceStaysInRange_data()
     QTest::newRow("both") << 1 << 142;
     QTest::newRow("single value") << 9 << 9;
     QTest::newRow("two values") << 0 << 1;
-    QTest::newRow("whole int32")
-        << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+    QTest::newRow("whole int32") << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
     QTest::newRow("negative") << -50 << -40;
 }
 

@@ -44,7 +44,7 @@ std::string Typed(int index, int question)
                    [](char c) { return static_cast<char>(c - 'A' + 'a'); });
     switch ((index + question) % 7) {
     case 0:
-        return " " + lower;                               // stray space
+        return " " + lower; // stray space
     case 1:
         return upper.size() > 1 ? upper.substr(0, 1) + lower.substr(1) : upper + upper; // "Ka"
     case 2:
@@ -159,15 +159,14 @@ void TestQuizPlay::playThrough()
                 ++askedFromList;
             } else {
                 QVERIFY2(q.Index >= lo && q.Index <= hi, qPrintable(QString::number(q.Index)));
-                QVERIFY(std::find(recentBefore.begin(), recentBefore.end(), q.Index) ==
-                        recentBefore.end());
+                QVERIFY(std::find(recentBefore.begin(), recentBefore.end(), q.Index) == recentBefore.end());
             }
             QCOMPARE(state->CurrentIndex, q.Index);
             QCOMPARE(state->RecentIndices[0], q.Index);
-            QVERIFY(std::equal(recentBefore.begin(), recentBefore.end() - 1,
-                               state->RecentIndices.begin() + 1));
+            QVERIFY(
+                std::equal(recentBefore.begin(), recentBefore.end() - 1, state->RecentIndices.begin() + 1));
             QCOMPARE(q.PictureName, PictureName(q.Index));
-            const HintBadge badge = !hint ? HintBadge::None
+            const HintBadge badge = !hint                     ? HintBadge::None
                                     : q.Index <= KatakanaLast ? HintBadge::Katakana
                                                               : HintBadge::Hiragana;
             QCOMPARE(q.Badge, badge);

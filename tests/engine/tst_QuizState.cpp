@@ -221,8 +221,7 @@ void TestQuizState::verdicts_data()
 
     // The list starts as {100, 7, 100}; the kana on screen is 100.
     QTest::newRow("right, mistaken first") << true << true << QList<QByteArray>{"", "7", "100"};
-    QTest::newRow("wrong, mistaken first")
-        << true << false << QList<QByteArray>{"100", "7", "100", "100"};
+    QTest::newRow("wrong, mistaken first") << true << false << QList<QByteArray>{"100", "7", "100", "100"};
     QTest::newRow("right, list unused") << false << true << QList<QByteArray>{"100", "7", "100"};
     QTest::newRow("wrong, list unused") << false << false << QList<QByteArray>{"100", "7", "100"};
 }
@@ -342,8 +341,8 @@ void TestQuizState::removeAbsentKana()
     const auto state = FreshState();
     state->AddMistake(12);
     state->AddMistake(121);
-    state->RemoveMistake(1);   // "1" is a prefix of both, yet neither holds it
-    state->RemoveMistake(21);  // a suffix of "121"
+    state->RemoveMistake(1);  // "1" is a prefix of both, yet neither holds it
+    state->RemoveMistake(21); // a suffix of "121"
     state->RemoveMistake(83);
     QCOMPARE(UsedSlots(*state), (QList<QByteArray>{"12", "121"}));
 }
@@ -389,17 +388,13 @@ void TestQuizState::pickMistake_data()
     QTest::newRow("duplicates of a recent kana")
         << QList<QByteArray>{"20", "20", "20", "20", "20", "20"} << recent << QByteArray("3") << 0;
     QTest::newRow("gaps before the first entry")
-        << QList<QByteArray>{"", "", "", "40", "", "8", "9", "10", "11"} << recent
-        << QByteArray("3") << 8;
-    QTest::newRow("katakana in a hiragana quiz")
-        << QList<QByteArray>{"29", "100", "101", "102", "103"} << History{100, 101, 102, 103, 104}
-        << QByteArray("1") << 29;
+        << QList<QByteArray>{"", "", "", "40", "", "8", "9", "10", "11"} << recent << QByteArray("3") << 8;
+    QTest::newRow("katakana in a hiragana quiz") << QList<QByteArray>{"29", "100", "101", "102", "103"}
+                                                 << History{100, 101, 102, 103, 104} << QByteArray("1") << 29;
     QTest::newRow("hiragana in a katakana quiz")
-        << QList<QByteArray>{"1", "2", "3", "4", "142"} << History{1, 2, 3, 4, 5}
-        << QByteArray("2") << 142;
+        << QList<QByteArray>{"1", "2", "3", "4", "142"} << History{1, 2, 3, 4, 5} << QByteArray("2") << 142;
     QTest::newRow("first and last kana")
-        << QList<QByteArray>{"142", "1", "1", "1", "1"} << History{142, 2, 3, 4, 5}
-        << QByteArray("3") << 1;
+        << QList<QByteArray>{"142", "1", "1", "1", "1"} << History{142, 2, 3, 4, 5} << QByteArray("3") << 1;
 
     QList<QByteArray> full;
     for (int i = 0; i < MistakeSlotCount - 1; ++i)
@@ -439,8 +434,7 @@ void TestQuizState::progressAndFinish()
             state->RecordMistake();
         else
             state->RecordCorrect();
-        QCOMPARE(Bytes(state->ProgressText()),
-                 QByteArray::number(answer) + "/10");
+        QCOMPARE(Bytes(state->ProgressText()), QByteArray::number(answer) + "/10");
         QCOMPARE(state->IsFinished(), answer == 10);
         QCOMPARE(state->CorrectCount + state->WrongCount, state->AskedCount);
     }
