@@ -1,6 +1,158 @@
 #include "Unit5.h"
 
-TForm5::TForm5(WindowSet& windows, QWidget* parent)
-    : QWidget(parent), m_windows(windows)
+#include <QCloseEvent>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QPixmap>
+#include <QShowEvent>
+
+#include <algorithm>
+
+#include "Activation.h"
+#include "ClickableLabel.h"
+#include "HomePages.h"
+#include "Pictures.h"
+#include "Unit3.h"
+
+namespace {
+
+// Right edge of the room the texts may use: the inner edge of the ochre panel.
+constexpr int TextRight = 196;
+// Narrowest a text is drawn to keep it in its room, in percent of its width.
+constexpr int NarrowestStretch = 75;
+
+QFont verdana(int pointSize, bool bold = false, bool underline = false)
 {
+    QFont font(QStringLiteral("Verdana"), pointSize, bold ? QFont::Bold : QFont::Normal);
+    font.setUnderline(underline);
+    return font;
+}
+
+ClickableLabel* makeText(QWidget* parent, const char* name)
+{
+    auto* label = new ClickableLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// Puts a text at its point. A face wider than the one the layout was drawn
+// with would push a text into its neighbour or past the panel, so a text that
+// does not fit the room up to `right` is drawn narrower, never cut.
+void placeText(ClickableLabel* label, const QString& text, QFont font, const QColor& colour,
+               const QRect& box, int right)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+
+    const int room = right - box.x();
+    int width = QFontMetrics(font).horizontalAdvance(text);
+    for (int stretch = 99; width > room && stretch >= NarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        width = QFontMetrics(font).horizontalAdvance(text);
+    }
+    label->setFont(font);
+    label->setText(text);
+    const int height = std::max(box.height(), QFontMetrics(font).height());
+    label->setGeometry(box.x(), box.y(), std::max(box.width(), width), height);
+}
+
+} // namespace
+
+TForm5::TForm5(WindowSet& windows, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_windows(windows),
+      m_image1(new ClickableLabel(this)),
+      m_label1(makeText(this, "Label1")),
+      m_label2(makeText(this, "Label2")),
+      m_label5(makeText(this, "Label5")),
+      m_label3(makeText(this, "Label3")),
+      m_label6(makeText(this, "Label6")),
+      m_label4(makeText(this, "Label4"))
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral(":::Sorami [About]:::"));
+
+    const QPixmap picture(QString::fromLatin1(pictures::AboutPicture));
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(picture);
+    m_image1->setGeometry(QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : picture.size()));
+    setFixedSize(m_image1->size());
+
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QRect link1(116, 144, 73, 13);
+    const QRect link2(147, 168, 31, 13);
+    placeText(m_label1, QString(), verdana(10), white, QRect(24, 120, 168, 16), TextRight);
+    placeText(m_label2, QStringLiteral("Sorami homepage:"), verdana(8), white, QRect(16, 144, 100, 13),
+              link1.x() - 2);
+    placeText(m_label5, homepages::ProgramHost(), verdana(8, true, true), white, link1, TextRight);
+    placeText(m_label3, QStringLiteral("Tarvinel homepage:"), verdana(8), white, QRect(16, 168, 129, 13),
+              link2.x() - 2);
+    placeText(m_label6, QStringLiteral("Here"), verdana(8, true, true), white, link2, TextRight);
+    placeText(m_label4, QStringLiteral("::[Click to close]::"), verdana(8), QColor(0xFF, 0xFF, 0x00),
+              QRect(48, 200, 106, 13), TextRight);
+    m_label5->setCursor(Qt::PointingHandCursor);
+    m_label6->setCursor(Qt::PointingHandCursor);
+
+    // The picture and the close text close the window; the links open their
+    // pages. The other texts take their clicks without doing anything, so a
+    // click on them never reaches the picture.
+    m_image1->setClickHandler([this] { Image1Click(); });
+    m_label4->setClickHandler([this] { Label4Click(); });
+    m_label5->setClickHandler([this] { Label5Click(); });
+    m_label6->setClickHandler([this] { Label6Click(); });
+
+    move(682, 457);
+
+    new ActivationWatcher(this, [this] { FormActivate(); });
+}
+
+void TForm5::FormActivate()
+{
+    LockSetupAndQuiz(m_windows);
+}
+
+void TForm5::FormClose()
+{
+    UnlockSetupAndQuiz(m_windows);
+}
+
+void TForm5::Image1Click()
+{
+    close();
+}
+
+void TForm5::Label4Click()
+{
+    close();
+}
+
+void TForm5::Label5Click()
+{
+    homepages::OpenProgramPage();
+}
+
+void TForm5::Label6Click()
+{
+    homepages::OpenMakerPage();
+}
+
+void TForm5::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        activateWindow();
+}
+
+void TForm5::closeEvent(QCloseEvent* event)
+{
+    const bool wasActive = isActiveWindow();
+    FormClose();
+    event->accept();
+    hide();
+    if (wasActive)
+        ReturnFocusBeneath(m_windows);
 }

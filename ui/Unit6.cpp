@@ -1,6 +1,130 @@
 #include "Unit6.h"
 
-TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
-    : QWidget(parent), m_state(state), m_windows(windows)
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "Activation.h"
+#include "Pictures.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+namespace {
+
+// A figure written over the picture: left-aligned at its point, growing to
+// the right with its text.
+QLabel* makeFigure(QWidget* parent, const char* name, const char* designText, int left, int top)
 {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(QFont(QStringLiteral("Verdana"), 12, QFont::Bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
+    label->setPalette(palette);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(QString::fromLatin1(designText));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void setFigure(QLabel* label, const std::string& text)
+{
+    label->setText(QString::fromStdString(text));
+    label->adjustSize();
+}
+
+} // namespace
+
+TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_windows(windows),
+      m_image1(new QLabel(this)),
+      m_label1(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
+      m_label2(makeFigure(this, "Label2", "999", 176, 147)),
+      m_label3(makeFigure(this, "Label3", "333", 177, 175)),
+      m_label4(makeFigure(this, "Label4", "666", 177, 203)),
+      m_label5(makeFigure(this, "Label5", "33%", 132, 240)),
+      m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral(":::Sorami [Hiragana and Katakana]:::"));
+
+    const QPixmap background(QString::fromLatin1(pictures::ResultsBackground));
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(background);
+    m_image1->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : background.size()));
+    m_image1->lower();
+    setFixedSize(m_image1->size());
+
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setFont(QFont(QStringLiteral("Verdana"), 8));
+    m_button1->setGeometry(40, 272, 145, 25);
+    // Enter presses the focused button as Space does.
+    m_button1->setAutoDefault(true);
+    m_button1->raise();
+    m_button1->setFocus();
+    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    move(1056, 699);
+    setEnabled(false);
+
+    new ActivationWatcher(this, [this] { FormActivate(); });
+}
+
+void TForm6::FormActivate()
+{
+    MoveToQuizWindow();
+    const sorami::QuizResult figures = m_state.ResultFigures();
+    setFigure(m_label1, figures.PlayerName);
+    if (QWidget* form2 = m_windows.Form2)
+        form2->hide();
+    if (QWidget* form1 = m_windows.Form1)
+        form1->hide();
+    MoveToQuizWindow();
+    setFigure(m_label2, figures.QuestionCountText);
+    setFigure(m_label3, figures.CorrectText);
+    setFigure(m_label4, figures.WrongText);
+    setFigure(m_label5, figures.PercentText);
+}
+
+void TForm6::FormClose()
+{
+    QWidget* form1 = m_windows.Form1;
+    QWidget* form2 = m_windows.Form2;
+    if (form1)
+        form1->show();
+    hide();
+    if (form1)
+        form1->setEnabled(true);
+    if (form2)
+        form2->setEnabled(true);
+}
+
+void TForm6::Button1Click()
+{
+    close();
+}
+
+void TForm6::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        activateWindow();
+}
+
+void TForm6::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm6::MoveToQuizWindow()
+{
+    if (QWidget* form2 = m_windows.Form2)
+        move(form2->pos());
 }
