@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Clocks and the memory figure of the window benchmarks, read from the Linux
+// kernel. Plain C++: the launcher uses them without Qt.
+namespace bench {
+
+// CLOCK_MONOTONIC in nanoseconds: one time line for every process of a run,
+// so a launcher and its child can be compared.
+std::int64_t MonotonicNs();
+// CPU time of the calling thread in nanoseconds.
+std::int64_t ThreadCpuNs();
+// The peak resident memory of this process (VmHWM) in KiB; -1 where the
+// kernel does not tell.
+long PeakResidentKiB();
+
+double Median(std::vector<double> samples);
+
+} // namespace bench

@@ -1,0 +1,325 @@
+// The trainer itself under measurement. It starts exactly as the program does
+// (the quiz state, the application object, Program::Start, the event loop),
+// reports the monotonic time at which the splash window's first frame has been
+// painted, and then plays through its windows' controls:
+//
+//   bench_program            reaches the setup window, starts a 99-question
+//                            quiz of both scripts with both options on, answers
+//                            30 questions (one in five wrong), opens and closes
+//                            the help and about windows, and reports the peak
+//                            resident memory;
+//   bench_program --next N   starts a 999-question quiz the same way and times
+//                            N presses of NEXT (thread CPU time, the repaint
+//                            included) against N decodes of one kana picture.
+//
+// Started by bench_ui; it needs no display (QT_QPA_PLATFORM=offscreen).
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "KanaCatalogue.h"
+#include "MessageBox.h"
+#include "Pictures.h"
+#include "QuizState.h"
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit7.h"
+
+namespace {
+
+volatile unsigned g_sink = 0;
+
+template <typename T>
+T* Control(const QWidget* window, const char* name)
+{
+    T* control = window->findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        throw std::runtime_error(std::string("no control ") + name);
+    return control;
+}
+
+void WaitActive(QWidget* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isActiveWindow()) {
+        if (waited.elapsed() > 5000)
+            throw std::runtime_error("window " + window->objectName().toStdString() + " never became active");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    QCoreApplication::processEvents();
+}
+
+// A left click as the learner gives it: the control takes the focus its
+// policy allows, then the press and the release arrive.
+void Click(QWidget* control, QPoint at)
+{
+    if ((control->focusPolicy() & Qt::ClickFocus) != 0)
+        control->setFocus(Qt::MouseFocusReason);
+    const QPointF local(at);
+    const QPointF global(control->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &release);
+    QCoreApplication::processEvents();
+}
+
+void ClickBox(QWidget* box) { Click(box, QPoint(6, box->height() / 2)); }
+
+void PressKey(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// The key code a letter or digit is typed with; Qt's codes for A-Z and 0-9
+// are their upper-case ASCII values.
+int KeyOf(QChar c)
+{
+    const char16_t upper = c.toUpper().unicode();
+    return (upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') ? int(upper) : 0;
+}
+
+void TypeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text)
+        PressKey(target, KeyOf(c), QString(c));
+}
+
+QWidget* FocusedControl()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr)
+        throw std::runtime_error("no control has the focus");
+    return focused;
+}
+
+// Counts the paint events one control receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QObject* parent) : QObject(parent) {}
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+class Driver final {
+public:
+    explicit Driver(Program& program) : m_program(program), m_windows(program.Windows()) {}
+
+    // Splash to setup, the choices by mouse, a custom count typed in, the
+    // start plaque clicked: the quiz window is up and active.
+    void StartQuiz(const QString& customCount)
+    {
+        WaitActive(m_windows.Form7);
+        // The splash timer's handler, without waiting the five seconds.
+        m_windows.Form7->Timer1Timer();
+        TForm1* form1 = m_windows.Form1;
+        WaitActive(form1);
+
+        for (const char* name : {"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}) {
+            auto* box = Control<QCheckBox>(form1, name);
+            if (!box->isChecked())
+                ClickBox(box);
+        }
+        if (customCount.isEmpty()) {
+            ClickBox(Control<QRadioButton>(form1, "RadioButton6"));
+        } else {
+            ClickBox(Control<QRadioButton>(form1, "RadioButton7"));
+            auto* count = Control<QLineEdit>(form1, "Edit1");
+            Click(count, QPoint(5, count->height() / 2));
+            TypeText(count, customCount);
+        }
+        Click(Control<QWidget>(form1, "Image2"), QPoint(20, 60));
+
+        TForm2* form2 = m_windows.Form2;
+        if (!form2->isVisible())
+            throw std::runtime_error("the start plaque did not start a quiz");
+        WaitActive(form2);
+        const double expected = customCount.isEmpty() ? 99 : customCount.toDouble();
+        if (m_program.State().QuestionCount != expected || m_program.State().ScriptChoice != "3")
+            throw std::runtime_error("the quiz began with other settings than chosen");
+    }
+
+    // Types the answer of the kana on screen (or a wrong one) and presses
+    // Enter: the verdict is up, the focus on NEXT.
+    void Answer(bool right)
+    {
+        TForm2* form2 = m_windows.Form2;
+        auto* edit = Control<QLineEdit>(form2, "Edit1");
+        if (QApplication::focusWidget() != edit)
+            throw std::runtime_error("the answer box does not have the focus");
+        const int index = m_program.State().CurrentIndex;
+        const QString text = right ? QString::fromStdString(sorami::AnswerText(index)).toLower() : QStringLiteral("qq");
+        TypeText(edit, text);
+        PressKey(edit, Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        if (FocusedControl() != Control<QPushButton>(form2, "Button2"))
+            throw std::runtime_error("the verdict did not move the focus to NEXT");
+        ++m_answered;
+    }
+
+    // Enter on the focused NEXT, as the learner presses it.
+    void NextByKey()
+    {
+        PressKey(FocusedControl(), Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+    }
+
+    void VisitHelpAndAbout()
+    {
+        TForm2* form2 = m_windows.Form2;
+        Control<QAction>(form2, "N1")->trigger();
+        WaitActive(m_windows.Form3);
+        m_windows.Form3->close();
+        WaitActive(form2);
+        Control<QAction>(form2, "About1")->trigger();
+        WaitActive(m_windows.Form5);
+        m_windows.Form5->close();
+        WaitActive(form2);
+    }
+
+    int Answered() const { return m_answered; }
+
+private:
+    Program& m_program;
+    WindowSet& m_windows;
+    int m_answered = 0;
+};
+
+void MemoryRun(Program& program)
+{
+    Driver driver(program);
+    driver.StartQuiz(QString());
+    for (int i = 0; i < 30; ++i) {
+        driver.Answer(i % 5 != 4);
+        driver.NextByKey();
+        if (i == 14)
+            driver.VisitHelpAndAbout();
+    }
+    if (program.State().AskedCount != 30)
+        throw std::runtime_error("the quiz did not count the answers");
+    bench::Report("peak-rss-kib", bench::PeakResidentKiB());
+}
+
+void NextRun(Program& program, int samples)
+{
+    Driver driver(program);
+    driver.StartQuiz(QStringLiteral("999"));
+
+    TForm2* form2 = program.Windows().Form2;
+    auto* next = Control<QPushButton>(form2, "Button2");
+    auto* kana = Control<QLabel>(form2, "Image1");
+    auto* paints = new PaintCounter(kana);
+    kana->installEventFilter(paints);
+
+    constexpr int WarmUp = 20;
+    std::vector<double> nextNs;
+    std::vector<double> decodeNs;
+    for (int i = 0; i < WarmUp + samples; ++i) {
+        driver.Answer(i % 5 != 4);
+
+        const int paintsBefore = paints->Count();
+        const std::int64_t nextStart = bench::ThreadCpuNs();
+        next->click();
+        QCoreApplication::processEvents();
+        const std::int64_t nextEnd = bench::ThreadCpuNs();
+        if (paints->Count() == paintsBefore)
+            throw std::runtime_error("NEXT did not repaint the kana picture in time");
+
+        // One decode of a kana picture, all 142 in turn.
+        const QString name = QString::fromStdString(sorami::PictureName(i % sorami::KanaCount + 1));
+        const std::int64_t decodeStart = bench::ThreadCpuNs();
+        const QImage picture = pictures::LoadKanaPicture(name);
+        const std::int64_t decodeEnd = bench::ThreadCpuNs();
+        g_sink = g_sink + picture.pixel(0, 0);
+
+        if (i >= WarmUp) {
+            nextNs.push_back(static_cast<double>(nextEnd - nextStart));
+            decodeNs.push_back(static_cast<double>(decodeEnd - decodeStart));
+        }
+    }
+    bench::Report("next-samples", samples);
+    bench::Report("next-ns", static_cast<long long>(bench::Median(nextNs)));
+    bench::Report("decode-ns", static_cast<long long>(bench::Median(decodeNs)));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int nextSamples = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--next") == 0 && i + 1 < argc)
+            nextSamples = std::atoi(argv[++i]);
+    }
+
+    // The same order as the program's own main.
+    Program program;
+    bench::FirstPaintApplication app(argc, argv);
+    std::int64_t paintedAt = 0;
+    int failures = 0;
+    app.WatchFirstPaint(
+        [](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
+        [&](std::int64_t at) {
+            paintedAt = at;
+            QTimer::singleShot(0, [&] {
+                // A box the run did not expect must not wait for an answer.
+                MessageBox::startRecording();
+                try {
+                    if (nextSamples > 0)
+                        NextRun(program, nextSamples);
+                    else
+                        MemoryRun(program);
+                } catch (const std::exception& failure) {
+                    std::fprintf(stderr, "bench_program: %s\n", failure.what());
+                    ++failures;
+                }
+                if (!MessageBox::recordedTexts().isEmpty()) {
+                    std::fprintf(stderr, "bench_program: unexpected message: %s\n",
+                                 qPrintable(MessageBox::recordedTexts().join(QStringLiteral(" | "))));
+                    ++failures;
+                }
+                MessageBox::stopRecording();
+                QCoreApplication::exit(0);
+            });
+        });
+    program.Start(app);
+    const int code = QApplication::exec();
+    program.Finish();
+
+    bench::Report("first-paint-ns", paintedAt);
+    return failures > 0 ? 1 : code;
+}

@@ -1,0 +1,46 @@
+#include "BenchSupport.h"
+
+#include <QWidget>
+
+#include <cstdio>
+
+namespace bench {
+
+FirstPaintApplication::FirstPaintApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void FirstPaintApplication::WatchFirstPaint(WindowTest isWatched, PaintedHandler painted)
+{
+    m_isWatched = std::move(isWatched);
+    m_painted = std::move(painted);
+}
+
+bool FirstPaintApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (m_done || !m_isWatched)
+        return QApplication::notify(receiver, event);
+
+    if (event->type() == QEvent::Paint && receiver->isWidgetType()
+        && m_isWatched(static_cast<QWidget*>(receiver)->window()))
+        m_paintSeen = true;
+
+    ++m_depth;
+    const bool handled = QApplication::notify(receiver, event);
+    --m_depth;
+
+    // The frame is done only when the event that started painting it has
+    // been handled to the end, children and flush included.
+    if (m_depth == 0 && m_paintSeen) {
+        m_done = true;
+        const std::int64_t at = MonotonicNs();
+        m_painted(at);
+    }
+    return handled;
+}
+
+void Report(const char* key, long long value)
+{
+    std::printf("%s %lld\n", key, value);
+    std::fflush(stdout);
+}
+
+} // namespace bench

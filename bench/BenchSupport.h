@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+
+#include <cstdint>
+#include <functional>
+
+#include "BenchClock.h"
+
+// What the measured window programs share: an application object that
+// notices the first painted frame of one window, and the way they report.
+namespace bench {
+
+// The application object of a measured program. Before the first frame of the
+// watched window has been painted it notes every paint event that reaches the
+// window or one of its controls; when the outermost event that carried such a
+// paint has been handled (the whole frame painted and flushed), it reads the
+// monotonic clock once and reports that time. After that it adds nothing but
+// one comparison per event.
+class FirstPaintApplication final : public QApplication {
+public:
+    using WindowTest = std::function<bool(const QWidget* window)>;
+    using PaintedHandler = std::function<void(std::int64_t monotonicNs)>;
+
+    FirstPaintApplication(int& argc, char** argv);
+
+    void WatchFirstPaint(WindowTest isWatched, PaintedHandler painted);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    WindowTest m_isWatched;
+    PaintedHandler m_painted;
+    int m_depth = 0;
+    bool m_paintSeen = false;
+    bool m_done = false;
+};
+
+// One line "key value" on standard output, the way the children of the
+// launcher report their figures.
+void Report(const char* key, long long value);
+
+} // namespace bench

@@ -1,0 +1,198 @@
+// The window benchmarks, each figure as a ratio to its floor measured in the
+// same run:
+//
+//   start-up  process start to the splash window's first painted frame, against
+//             a bare Qt Widgets program that paints one window of the splash
+//             window's size (bench_floor);
+//   memory    peak resident memory with every window created and a quiz played
+//             (bench_program), against the same bare program;
+//   NEXT      thread CPU time of one press of NEXT, repaint included, against
+//             decoding one kana picture alone (bench_program --next).
+//
+//   bench_ui [runs] [next-samples]      (defaults 15 and 300)
+//
+// Process start is the launcher's monotonic clock read just before the child
+// is spawned; the child reports the same clock at its first painted frame.
+// The two programs run alternately, after one unmeasured run of each, and
+// the medians are compared. Exit status 1 when a figure misses its target.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchClock.h"
+
+extern char** environ;
+
+namespace {
+
+struct ChildRun {
+    std::int64_t spawnedAt = 0;
+    std::map<std::string, long long> figures;
+};
+
+std::string OwnDirectory()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        throw std::runtime_error("cannot find the benchmark programs");
+    std::string exe(path, static_cast<std::size_t>(length));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// Runs a program with its standard output on a pipe and reads the lines
+// "key value" it reports.
+ChildRun Run(const std::string& program, const std::vector<std::string>& arguments)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    pid_t pid = 0;
+    run.spawnedAt = bench::MonotonicNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
+
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got > 0)
+            output.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    close(out[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " failed");
+
+    std::size_t begin = 0;
+    while (begin < output.size()) {
+        std::size_t end = output.find('\n', begin);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(begin, end - begin);
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos)
+            run.figures[line.substr(0, space)] = std::atoll(line.c_str() + space + 1);
+        begin = end + 1;
+    }
+    return run;
+}
+
+long long Figure(const ChildRun& run, const char* key)
+{
+    const auto found = run.figures.find(key);
+    if (found == run.figures.end() || found->second <= 0)
+        throw std::runtime_error(std::string("a child did not report ") + key);
+    return found->second;
+}
+
+struct Samples {
+    std::vector<double> startupNs;
+    std::vector<double> peakKiB;
+
+    void Add(const ChildRun& run)
+    {
+        startupNs.push_back(static_cast<double>(Figure(run, "first-paint-ns") - run.spawnedAt));
+        peakKiB.push_back(static_cast<double>(Figure(run, "peak-rss-kib")));
+    }
+};
+
+bool PrintRow(const char* what, double measured, double floor, const char* unit, double scale, double target)
+{
+    const double ratio = measured / floor;
+    const bool met = ratio <= target;
+    std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx   <= %.1fx  %s\n", what, measured / scale, unit, floor / scale,
+                unit, ratio, target, met ? "ok" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int nextSamples = argc > 2 ? std::atoi(argv[2]) : 300;
+    if (runs < 1 || nextSamples < 1 || nextSamples > 900) {
+        std::fprintf(stderr, "usage: bench_ui [runs >= 1] [next-samples 1..900]\n");
+        return 2;
+    }
+    // The benchmark measures the program, not a display server.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    try {
+        const std::string dir = OwnDirectory();
+        const std::string floorProgram = dir + "/bench_floor";
+        const std::string soramiProgram = dir + "/bench_program";
+
+        // Disk caches, font caches and the dynamic loader warmed once.
+        Run(floorProgram, {});
+        Run(soramiProgram, {});
+
+        Samples floor;
+        Samples sorami;
+        for (int i = 0; i < runs; ++i) {
+            // Alternating which goes first spreads any drift over both.
+            if (i % 2 == 0) {
+                floor.Add(Run(floorProgram, {}));
+                sorami.Add(Run(soramiProgram, {}));
+            } else {
+                sorami.Add(Run(soramiProgram, {}));
+                floor.Add(Run(floorProgram, {}));
+            }
+        }
+        const ChildRun next = Run(soramiProgram, {"--next", std::to_string(nextSamples)});
+
+        std::printf("Window benchmarks on QT_QPA_PLATFORM=%s: %d runs of each program, medians;\n",
+                    std::getenv("QT_QPA_PLATFORM"), runs);
+        std::printf("NEXT: median of %d presses in one run.\n\n", nextSamples);
+        std::printf("%-26s %14s %14s %8s   %s\n", "figure", "sorami", "floor", "ratio", "target");
+        bool met = true;
+        met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs), bench::Median(floor.startupNs),
+                        "ms", 1e6, 1.5);
+        met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB), "MiB",
+                        1024, 1.5);
+        met &= PrintRow("one NEXT (thread CPU)", static_cast<double>(Figure(next, "next-ns")),
+                        static_cast<double>(Figure(next, "decode-ns")), "us", 1e3, 3.0);
+        std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up, memory);\n"
+                    "        pictures::LoadKanaPicture of one kana picture (NEXT).\n");
+        return met ? 0 : 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_ui: %s\n", failure.what());
+        return 2;
+    }
+}
