@@ -1,0 +1,197 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "tst_protocol_harness.h"
+
+class TestHelp final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAtCreation();
+    void firstShowingIsCentred();
+    void locksWhileShown_data();
+    void locksWhileShown();
+    void closesOnlyByAClickOnTheChart_data();
+    void closesOnlyByAClickOnTheChart();
+    void shownAgainWhereLeft_data();
+    void shownAgainWhereLeft();
+    void quizGoesOnUnchanged();
+
+private:
+    void open(const QString& from);
+    QLabel* chart();
+
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestHelp::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(m_run->ReachSetup());
+}
+
+void TestHelp::cleanup()
+{
+    m_run.reset();
+}
+
+void TestHelp::open(const QString& from)
+{
+    if (from == QLatin1String("quiz"))
+        m_run->Form2()->N1Click();
+    else
+        m_run->Form1()->Hiraganahelp1Click();
+}
+
+QLabel* TestHelp::chart()
+{
+    return m_run->Form3()->findChild<QLabel*>(QStringLiteral("Image1"));
+}
+
+void TestHelp::windowAtCreation()
+{
+    TForm3* form3 = m_run->Form3();
+    QVERIFY(form3->isHidden());
+    QVERIFY(form3->isEnabled());
+    QCOMPARE(form3->windowTitle(), QStringLiteral(":::Sorami [Hiragana and Katakana]:::"));
+    QCOMPARE(form3->size(), QSize(800, 596));
+    QVERIFY(!(form3->windowFlags() & Qt::FramelessWindowHint));
+    QVERIFY(!(form3->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!form3->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(chart());
+    QCOMPARE(chart()->geometry(), QRect(0, 0, 800, 596));
+    QCOMPARE(chart()->pixmap().size(), QSize(800, 596));
+}
+
+void TestHelp::firstShowingIsCentred()
+{
+    TForm3* form3 = m_run->Form3();
+    open(QStringLiteral("setup"));
+    QVERIFY(QTest::qWaitForWindowActive(form3));
+    const QRect screen = form3->screen()->geometry();
+    const QRect desktop = form3->screen()->availableGeometry();
+    const QSize outer = form3->frameGeometry().size();
+    const QPoint expected(std::max(screen.x() + (screen.width() - outer.width()) / 2, desktop.left()),
+                          std::max(screen.y() + (screen.height() - outer.height()) / 2, desktop.top()));
+    QCOMPARE(form3->pos(), expected);
+}
+
+void TestHelp::locksWhileShown_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("opened from the setup window") << "setup";
+    QTest::newRow("opened from the quiz window") << "quiz";
+}
+
+void TestHelp::locksWhileShown()
+{
+    QFETCH(QString, from);
+    if (from == QLatin1String("quiz"))
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    const QString phase = from == QLatin1String("quiz") ? QStringLiteral("Form2") : QStringLiteral("Form1");
+
+    open(from);
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
+    // Both are locked, the hidden one too.
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    QCOMPARE(m_run->VisibleWindows(), phase + QStringLiteral(" Form3"));
+
+    QVERIFY(m_run->Form3()->close());
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+    QCOMPARE(m_run->VisibleWindows(), phase);
+}
+
+void TestHelp::closesOnlyByAClickOnTheChart_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("left click on the title") << Qt::LeftButton << QPoint(400, 25) << true;
+    QTest::newRow("left click on a cell") << Qt::LeftButton << QPoint(120, 300) << true;
+    QTest::newRow("left click in the bottom corner") << Qt::LeftButton << QPoint(799, 595) << true;
+    QTest::newRow("right click") << Qt::RightButton << QPoint(400, 300) << false;
+}
+
+void TestHelp::closesOnlyByAClickOnTheChart()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, at);
+    QFETCH(bool, closes);
+
+    TForm3* form3 = m_run->Form3();
+    QPointer<TForm3> alive(form3);
+    open(QStringLiteral("setup"));
+    QVERIFY(QTest::qWaitForWindowActive(form3));
+    QTest::mouseClick(chart(), button, {}, at);
+    QVERIFY(alive);
+    QCOMPARE(form3->isHidden(), closes);
+    QCOMPARE(m_run->Form1()->isEnabled(), closes);
+    QCOMPARE(m_run->Form2()->isEnabled(), closes);
+}
+
+void TestHelp::shownAgainWhereLeft_data()
+{
+    QTest::addColumn<bool>("moveIt");
+    QTest::addColumn<QString>("secondFrom");
+    QTest::newRow("left in place, opened again from setup") << false << "setup";
+    QTest::newRow("moved, opened again from setup") << true << "setup";
+    QTest::newRow("moved, opened again from the quiz") << true << "quiz";
+}
+
+void TestHelp::shownAgainWhereLeft()
+{
+    QFETCH(bool, moveIt);
+    QFETCH(QString, secondFrom);
+
+    TForm3* form3 = m_run->Form3();
+    open(QStringLiteral("setup"));
+    QVERIFY(QTest::qWaitForWindowActive(form3));
+    if (moveIt)
+        form3->move(37, 41);
+    const QPoint left = form3->pos();
+    QTest::mouseClick(chart(), Qt::LeftButton);
+    QVERIFY(form3->isHidden());
+
+    if (secondFrom == QLatin1String("quiz")) {
+        m_run->Form1()->move(300, 200);
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    }
+    open(secondFrom);
+    QVERIFY(QTest::qWaitForWindowActive(form3));
+    QCOMPARE(form3->pos(), left);
+}
+
+void TestHelp::quizGoesOnUnchanged()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    auto* answer = m_run->Form2()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QVERIFY(answer);
+    answer->setText(QStringLiteral("ka"));
+
+    m_run->Form2()->N1Click();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
+    QTest::mouseClick(chart(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form2()));
+    QVERIFY(m_run->Form2()->isEnabled());
+    QCOMPARE(answer->text(), QStringLiteral("ka"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

@@ -1,0 +1,297 @@
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+#include "HomePages.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "tst_protocol_harness.h"
+
+namespace {
+
+// Counts the close requests that reach a window.
+class CloseCounter final : public QObject {
+public:
+    explicit CloseCounter(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
+QAction* menuItem(QMainWindow* window, const char* name)
+{
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestProtocol final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void overlayLocksBothWindows_data();
+    void overlayLocksBothWindows();
+    void onlyOneOverlayAtATime_data();
+    void onlyOneOverlayAtATime();
+    void resultsPhase();
+    void overlaysNeverEndTheProgram_data();
+    void overlaysNeverEndTheProgram();
+    void comingBackToAnOverlayKeepsTheLock();
+    void fullRoundAfterResults();
+
+private:
+    QWidget* overlay(const QString& which);
+    void closeOverlay(const QString& which, const QString& how);
+
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestProtocol::initTestCase()
+{
+    homepages::SetOpener([](const QUrl&) { return false; });
+}
+
+void TestProtocol::cleanupTestCase()
+{
+    homepages::SetOpener({});
+}
+
+void TestProtocol::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(m_run->ReachSetup());
+}
+
+void TestProtocol::cleanup()
+{
+    m_run.reset();
+}
+
+QWidget* TestProtocol::overlay(const QString& which)
+{
+    return which == QLatin1String("help") ? static_cast<QWidget*>(m_run->Form3())
+                                          : static_cast<QWidget*>(m_run->Form5());
+}
+
+void TestProtocol::closeOverlay(const QString& which, const QString& how)
+{
+    QWidget* window = overlay(which);
+    if (how == QLatin1String("desktop")) {
+        window->windowHandle()->close();
+    } else {
+        // Its own control: the chart, or the close text of the about window.
+        const char* control = which == QLatin1String("help") ? "Image1" : "Label4";
+        QTest::mouseClick(window->findChild<QWidget*>(QString::fromLatin1(control)), Qt::LeftButton);
+    }
+}
+
+void TestProtocol::overlayLocksBothWindows_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("setup, Help..., chart") << "setup" << "Hiraganahelp1" << "help" << "own";
+    QTest::newRow("setup, Help..., desktop close") << "setup" << "Hiraganahelp1" << "help" << "desktop";
+    QTest::newRow("setup, About..., close text") << "setup" << "About1" << "about" << "own";
+    QTest::newRow("setup, About..., desktop close") << "setup" << "About1" << "about" << "desktop";
+    QTest::newRow("quiz, Help..., chart") << "quiz" << "N1" << "help" << "own";
+    QTest::newRow("quiz, Help..., desktop close") << "quiz" << "N1" << "help" << "desktop";
+    QTest::newRow("quiz, About..., close text") << "quiz" << "About1" << "about" << "own";
+    QTest::newRow("quiz, About..., desktop close") << "quiz" << "About1" << "about" << "desktop";
+}
+
+void TestProtocol::overlayLocksBothWindows()
+{
+    QFETCH(QString, phase);
+    QFETCH(QString, item);
+    QFETCH(QString, which);
+    QFETCH(QString, how);
+
+    QMainWindow* owner = m_run->Form1();
+    if (phase == QLatin1String("quiz")) {
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        owner = m_run->Form2();
+    }
+    QWidget* window = overlay(which);
+    QAction* action = menuItem(owner, item.toLatin1().constData());
+    QVERIFY(action);
+    action->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QCOMPARE(m_run->VisibleWindows(), owner->objectName() + QLatin1Char(' ') + window->objectName());
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    QVERIFY(!owner->menuBar()->isEnabled());
+
+    closeOverlay(which, how);
+    QVERIFY(window->isHidden());
+    QCOMPARE(m_run->VisibleWindows(), owner->objectName());
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+    QVERIFY(owner->menuBar()->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(owner));
+}
+
+void TestProtocol::onlyOneOverlayAtATime_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("help up") << "help";
+    QTest::newRow("about up") << "about";
+}
+
+void TestProtocol::onlyOneOverlayAtATime()
+{
+    QFETCH(QString, which);
+
+    if (which == QLatin1String("help"))
+        m_run->Form1()->Hiraganahelp1Click();
+    else
+        m_run->Form1()->About1Click();
+    QVERIFY(QTest::qWaitForWindowActive(overlay(which)));
+
+    // The menus that would open the other overlay take no input now: a click
+    // on the Help menu of the locked window opens nothing.
+    QMenuBar* bar = m_run->Form1()->menuBar();
+    QVERIFY(!bar->isEnabled());
+    QAction* help = bar->actions().value(1);
+    QVERIFY(help);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+    QVERIFY(!bar->activeAction());
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + overlay(which)->objectName());
+}
+
+void TestProtocol::resultsPhase()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->FinishQuiz(8, 2));
+
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    QVERIFY(m_run->Form6()->isEnabled());
+    QVERIFY(m_run->Form3()->isEnabled());
+    QVERIFY(m_run->Form5()->isEnabled());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_run->Form6()));
+}
+
+void TestProtocol::overlaysNeverEndTheProgram_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("help, chart") << "help" << "own";
+    QTest::newRow("help, desktop close") << "help" << "desktop";
+    QTest::newRow("about, close text") << "about" << "own";
+    QTest::newRow("about, desktop close") << "about" << "desktop";
+    QTest::newRow("results, Close") << "results" << "own";
+    QTest::newRow("results, desktop close") << "results" << "desktop";
+}
+
+void TestProtocol::overlaysNeverEndTheProgram()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, how);
+
+    CloseCounter mainWindowCloses(m_run->Form7());
+    bool quitting = false;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&quitting] { quitting = true; });
+
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    if (which == QLatin1String("results")) {
+        QVERIFY(m_run->FinishQuiz(10, 0));
+        if (how == QLatin1String("desktop"))
+            m_run->Form6()->windowHandle()->close();
+        else
+            QTest::mouseClick(m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1")),
+                              Qt::LeftButton);
+        QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
+    } else {
+        if (which == QLatin1String("help"))
+            m_run->Form2()->N1Click();
+        else
+            m_run->Form2()->About1Click();
+        QVERIFY(QTest::qWaitForWindowActive(overlay(which)));
+        closeOverlay(which, how);
+        QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form2"));
+    }
+    QTest::qWait(50);
+    QCOMPARE(mainWindowCloses.Count(), 0);
+    QVERIFY(!quitting);
+    QVERIFY(!QApplication::quitOnLastWindowClosed());
+}
+
+void TestProtocol::comingBackToAnOverlayKeepsTheLock()
+{
+    m_run->Form1()->Hiraganahelp1Click();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
+
+    // Another program takes the focus, then the learner comes back.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(100, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    other.hide();
+    m_run->Form3()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+
+    QTest::mouseClick(m_run->Form3()->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+}
+
+void TestProtocol::fullRoundAfterResults()
+{
+    // After the results the setup window is fully usable: a second quiz and
+    // both overlays from it work, and the results of the second quiz show.
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->FinishQuiz(3, 7));
+    m_run->Form6()->close();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+
+    m_run->Form1()->About1Click();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form5()));
+    QVERIFY(!m_run->Form1()->isEnabled());
+    m_run->Form5()->windowHandle()->close();
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 25));
+    QVERIFY(m_run->Form2()->isEnabled());
+    QVERIFY(m_run->FinishQuiz(25, 0));
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+}
+
+QTEST_MAIN(TestProtocol)
+#include "tst_protocol.moc"

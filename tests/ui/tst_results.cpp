@@ -1,0 +1,262 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "QuizState.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit6.h"
+#include "tst_protocol_harness.h"
+
+class TestResults final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAtCreation();
+    void figures_data();
+    void figures();
+    void placement_data();
+    void placement();
+    void closing_data();
+    void closing();
+    void onlyTheButtonTakesFocus();
+    void secondQuizShowsNewFigures();
+
+private:
+    QLabel* label(const char* name);
+    QPushButton* button();
+
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestResults::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(m_run->ReachSetup());
+}
+
+void TestResults::cleanup()
+{
+    m_run.reset();
+}
+
+QLabel* TestResults::label(const char* name)
+{
+    return m_run->Form6()->findChild<QLabel*>(QString::fromLatin1(name));
+}
+
+QPushButton* TestResults::button()
+{
+    return m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1"));
+}
+
+void TestResults::windowAtCreation()
+{
+    TForm6* form6 = m_run->Form6();
+    QVERIFY(form6->isHidden());
+    QVERIFY(!form6->isEnabled());
+    QCOMPARE(form6->windowTitle(), QStringLiteral(":::Sorami [Hiragana and Katakana]:::"));
+    QCOMPARE(form6->size(), QSize(484, 323));
+    QVERIFY(!form6->testAttribute(Qt::WA_DeleteOnClose));
+
+    QLabel* image1 = label("Image1");
+    QVERIFY(image1);
+    QCOMPARE(image1->geometry(), QRect(0, 0, 484, 323));
+    QVERIFY(!image1->pixmap().isNull());
+    QCOMPARE(image1->pixmap().size(), QSize(484, 323));
+
+    QPushButton* button1 = button();
+    QVERIFY(button1);
+    QCOMPARE(button1->text(), QStringLiteral(":::::[Close]:::::"));
+    QCOMPARE(button1->geometry(), QRect(40, 272, 145, 25));
+    QCOMPARE(button1->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(button1->font().pointSize(), 8);
+    QVERIFY(!button1->font().bold());
+    QVERIFY(button1->autoDefault());
+
+    const struct {
+        const char* name;
+        QPoint at;
+        const char* text;
+    } figures[] = {{"Label1", {72, 100}, "Tarvinel"}, {"Label2", {176, 147}, "999"},
+                   {"Label3", {177, 175}, "333"},      {"Label4", {177, 203}, "666"},
+                   {"Label5", {132, 240}, "33%"}};
+    for (const auto& figure : figures) {
+        QLabel* l = label(figure.name);
+        QVERIFY2(l, figure.name);
+        QCOMPARE(l->pos(), figure.at);
+        QCOMPARE(l->text(), QString::fromLatin1(figure.text));
+        QCOMPARE(l->font().family(), QStringLiteral("Verdana"));
+        QCOMPARE(l->font().pointSize(), 12);
+        QVERIFY(l->font().bold());
+        QCOMPARE(l->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(!l->autoFillBackground());
+    }
+}
+
+void TestResults::figures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("seven of ten") << "Aiko" << 10 << 7 << 3 << QStringList{"Aiko", "10", "7", "3", "70%"};
+    QTest::newRow("all right") << "Ken" << 10 << 10 << 0 << QStringList{"Ken", "10", "10", "0", "100%"};
+    QTest::newRow("all wrong") << "Ken" << 10 << 0 << 10 << QStringList{"Ken", "10", "0", "10", "0%"};
+    QTest::newRow("one of eight, halfway to even")
+        << "Mei" << 8 << 1 << 7 << QStringList{"Mei", "8", "1", "7", "12%"};
+    QTest::newRow("three of eight, halfway to even")
+        << "Mei" << 8 << 3 << 5 << QStringList{"Mei", "8", "3", "5", "38%"};
+    QTest::newRow("empty name") << "" << 25 << 20 << 5 << QStringList{"", "25", "20", "5", "80%"};
+    QTest::newRow("long name") << "Wwwwwwwwwwwwww" << 999 << 999 << 0
+                               << QStringList{"Wwwwwwwwwwwwww", "999", "999", "0", "100%"};
+}
+
+void TestResults::figures()
+{
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QFETCH(int, correct);
+    QFETCH(int, wrong);
+    QFETCH(QStringList, shown);
+
+    QVERIFY(m_run->StartQuiz(name, length));
+    QVERIFY(m_run->FinishQuiz(correct, wrong));
+
+    const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
+    const QPoint places[] = {{72, 100}, {176, 147}, {177, 175}, {177, 203}, {132, 240}};
+    for (int i = 0; i < 5; ++i) {
+        QLabel* l = label(names[i]);
+        QCOMPARE(l->text(), shown[i]);
+        // Left-aligned at its place, as wide as its text.
+        QCOMPARE(l->pos(), places[i]);
+        QCOMPARE(l->size(), l->sizeHint());
+        QVERIFY(l->isVisible());
+    }
+    // The results replace the setup and quiz windows, which stay locked.
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    QVERIFY(m_run->Form6()->isEnabled());
+}
+
+void TestResults::placement_data()
+{
+    QTest::addColumn<QPoint>("setupAt");
+    QTest::addColumn<QPoint>("quizMovedTo");
+
+    QTest::newRow("quiz window not moved") << QPoint(120, 90) << QPoint(120, 90);
+    QTest::newRow("quiz window moved by the learner") << QPoint(120, 90) << QPoint(313, 217);
+    QTest::newRow("quiz window moved to the corner") << QPoint(60, 40) << QPoint(0, 0);
+}
+
+void TestResults::placement()
+{
+    QFETCH(QPoint, setupAt);
+    QFETCH(QPoint, quizMovedTo);
+
+    m_run->Form1()->move(setupAt);
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QCOMPARE(m_run->Form2()->pos(), setupAt);
+    m_run->Form2()->move(quizMovedTo);
+
+    QVERIFY(m_run->FinishQuiz(6, 4));
+    QCOMPARE(m_run->Form6()->pos(), quizMovedTo);
+
+    QTest::mouseClick(button(), Qt::LeftButton);
+    QVERIFY(m_run->Form6()->isHidden());
+    // The setup window comes back where the quiz began, not where it ended.
+    QCOMPARE(m_run->Form1()->pos(), setupAt);
+}
+
+void TestResults::closing_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Close button clicked") << "click";
+    QTest::newRow("title-bar close") << "close";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("Return") << "return";
+    QTest::newRow("Space") << "space";
+}
+
+void TestResults::closing()
+{
+    QFETCH(QString, how);
+
+    m_run->Form1()->move(150, 110);
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->FinishQuiz(7, 3));
+    TForm6* form6 = m_run->Form6();
+    QPointer<TForm6> alive(form6);
+
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(button(), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        QVERIFY(form6->close());
+    else if (how == QLatin1String("enter"))
+        QTest::keyClick(form6->windowHandle(), Qt::Key_Enter);
+    else if (how == QLatin1String("return"))
+        QTest::keyClick(form6->windowHandle(), Qt::Key_Return);
+    else
+        QTest::keyClick(form6->windowHandle(), Qt::Key_Space);
+
+    QVERIFY(alive);
+    QVERIFY(form6->isHidden());
+    QVERIFY(form6->isEnabled());
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+    QVERIFY(m_run->Form2()->isHidden());
+    QCOMPARE(m_run->Form1()->pos(), QPoint(150, 110));
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+}
+
+void TestResults::onlyTheButtonTakesFocus()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->FinishQuiz(5, 5));
+    TForm6* form6 = m_run->Form6();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button()));
+    for (QWidget* child : form6->findChildren<QWidget*>()) {
+        if (child != button())
+            QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+    }
+    // Tab has nowhere else to go.
+    QTest::keyClick(form6->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button()));
+    QVERIFY(form6->isVisible());
+}
+
+void TestResults::secondQuizShowsNewFigures()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->FinishQuiz(10, 0));
+    QTest::mouseClick(button(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+
+    m_run->Form1()->move(30, 20);
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Ken"), 25));
+    m_run->Form2()->move(200, 180);
+    QVERIFY(m_run->FinishQuiz(1, 24));
+    QCOMPARE(m_run->Form6()->pos(), QPoint(200, 180));
+    QCOMPARE(label("Label1")->text(), QStringLiteral("Ken"));
+    QCOMPARE(label("Label2")->text(), QStringLiteral("25"));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
+    QCOMPARE(label("Label4")->text(), QStringLiteral("24"));
+    QCOMPARE(label("Label5")->text(), QStringLiteral("4%"));
+    QCOMPARE(label("Label2")->size(), label("Label2")->sizeHint());
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+}
+
+QTEST_MAIN(TestResults)
+#include "tst_results.moc"
