@@ -40,10 +40,12 @@ install(TARGETS sorami
 
 # --- Windows: icon, version record and manifest inside the executable, Qt beside it ------------
 if(WIN32)
-    # sorami.ico is made from the icon PNGs, the small sizes scaled down from the 32 px one:
+    # sorami.ico is made from the icon PNGs, the small sizes scaled down from the 32 px one, every
+    # frame 32-bit with alpha (the 256 px one PNG-compressed, as Windows expects):
     #   convert resources/icons/sorami-{256,128,64,48,32}.png \
     #           \( resources/icons/sorami-32.png -resize 24x24 \) \
-    #           \( resources/icons/sorami-32.png -resize 16x16 \) packaging/sorami.ico
+    #           \( resources/icons/sorami-32.png -resize 16x16 \) \
+    #           -type TrueColorAlpha -define png:color-type=6 packaging/sorami.ico
     set(SORAMI_ICO "${_sorami_packaging_dir}/sorami.ico")
     string(REPLACE "." "," SORAMI_FILE_VERSION_COMMAS "${SORAMI_FILE_VERSION}")
     string(REPLACE "." "," SORAMI_PRODUCT_VERSION_COMMAS "${SORAMI_PRODUCT_VERSION}")
