@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace bench {
 
@@ -47,6 +50,39 @@ double Median(std::vector<double> samples)
     std::sort(samples.begin(), samples.end());
     const std::size_t mid = samples.size() / 2;
     return samples.size() % 2 != 0 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+}
+
+void PrintMemoryMap()
+{
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (smaps == nullptr)
+        return;
+    std::vector<std::pair<long, std::string>> mappings;
+    char line[1024];
+    std::string name;
+    while (std::fgets(line, sizeof line, smaps) != nullptr) {
+        long kib = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kib) == 1) {
+            mappings.emplace_back(kib, name);
+        } else if ((line[0] >= '0' && line[0] <= '9') || (line[0] >= 'a' && line[0] <= 'f')) {
+            // A mapping's header, "start-end perms offset dev inode  path";
+            // the keys of its figures begin with capitals.
+            const char* path = std::strchr(line, '/');
+            const char* bracket = std::strchr(line, '[');
+            name = path != nullptr ? path : bracket != nullptr ? bracket : "[anonymous]\n";
+            name.erase(name.find_last_not_of('\n') + 1);
+        }
+    }
+    std::fclose(smaps);
+    std::map<std::string, long> byName;
+    for (const auto& [kib, mapping] : mappings)
+        byName[mapping] += kib;
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [mapping, kib] : byName)
+        sorted.emplace_back(kib, mapping);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (std::size_t i = 0; i < sorted.size() && i < 25; ++i)
+        std::fprintf(stderr, "%8ld KiB  %s\n", sorted[i].first, sorted[i].second.c_str());
 }
 
 } // namespace bench

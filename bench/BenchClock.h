@@ -18,4 +18,8 @@ long PeakResidentKiB();
 
 double Median(std::vector<double> samples);
 
+// The resident memory of this process by mapping, largest first, on standard
+// error: where the peak comes from.
+void PrintMemoryMap();
+
 } // namespace bench

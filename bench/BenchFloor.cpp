@@ -2,7 +2,7 @@
 // put up a window of the splash window's size. It paints the window once,
 // reports the monotonic time of that first frame and its peak memory, and ends.
 //
-//   bench_floor        (started by bench_ui)
+//   bench_floor [--memory-map]       (started by bench_ui)
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -31,7 +31,9 @@ protected:
 
 int main(int argc, char* argv[])
 {
+    const std::int64_t enteredAt = bench::MonotonicNs();
     bench::FirstPaintApplication app(argc, argv);
+    const std::int64_t appAt = bench::MonotonicNs();
     FloorWindow window;
     std::int64_t paintedAt = 0;
     app.WatchFirstPaint([&window](const QWidget* w) { return w == &window; },
@@ -40,8 +42,14 @@ int main(int argc, char* argv[])
                             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
                         });
     window.show();
+    const std::int64_t shownAt = bench::MonotonicNs();
     const int code = QApplication::exec();
+    bench::Report("main-ns", enteredAt);
+    bench::Report("app-ns", appAt);
+    bench::Report("shown-ns", shownAt);
     bench::Report("first-paint-ns", paintedAt);
     bench::Report("peak-rss-kib", bench::PeakResidentKiB());
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--memory-map"))
+        bench::PrintMemoryMap();
     return code;
 }

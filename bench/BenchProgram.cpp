@@ -5,9 +5,12 @@
 //
 //   bench_program            reaches the setup window, starts a 99-question
 //                            quiz of both scripts with both options on, answers
-//                            30 questions (one in five wrong), opens and closes
-//                            the help and about windows, and reports the peak
-//                            resident memory;
+//                            30 questions (one in five wrong) and reports the
+//                            peak resident memory; then opens and closes the
+//                            help and about windows, answers once more and
+//                            reports it again;
+//   bench_program --first-paint   ends at the first painted frame, for
+//                            profiling the start-up alone;
 //   bench_program --next N   starts a 999-question quiz the same way and times
 //                            N presses of NEXT (thread CPU time, the repaint
 //                            included) against N decodes of one kana picture.
@@ -219,6 +222,8 @@ private:
     int m_answered = 0;
 };
 
+bool g_printMemoryMap = false;
+
 void MemoryRun(Program& program)
 {
     Driver driver(program);
@@ -226,12 +231,19 @@ void MemoryRun(Program& program)
     for (int i = 0; i < 30; ++i) {
         driver.Answer(i % 5 != 4);
         driver.NextByKey();
-        if (i == 14)
-            driver.VisitHelpAndAbout();
     }
     if (program.State().AskedCount != 30)
         throw std::runtime_error("the quiz did not count the answers");
     bench::Report("peak-rss-kib", bench::PeakResidentKiB());
+
+    // The same quiz after the learner has looked at the chart and the about
+    // window once: the largest picture of the program and its window.
+    driver.VisitHelpAndAbout();
+    driver.Answer(true);
+    driver.NextByKey();
+    bench::Report("peak-rss-overlays-kib", bench::PeakResidentKiB());
+    if (g_printMemoryMap)
+        bench::PrintMemoryMap();
 }
 
 void NextRun(Program& program, int samples)
@@ -247,6 +259,7 @@ void NextRun(Program& program, int samples)
 
     constexpr int WarmUp = 20;
     std::vector<double> nextNs;
+    std::vector<double> handlerNs;
     std::vector<double> decodeNs;
     for (int i = 0; i < WarmUp + samples; ++i) {
         driver.Answer(i % 5 != 4);
@@ -254,6 +267,7 @@ void NextRun(Program& program, int samples)
         const int paintsBefore = paints->Count();
         const std::int64_t nextStart = bench::ThreadCpuNs();
         next->click();
+        const std::int64_t handlerEnd = bench::ThreadCpuNs();
         QCoreApplication::processEvents();
         const std::int64_t nextEnd = bench::ThreadCpuNs();
         if (paints->Count() == paintsBefore)
@@ -268,11 +282,13 @@ void NextRun(Program& program, int samples)
 
         if (i >= WarmUp) {
             nextNs.push_back(static_cast<double>(nextEnd - nextStart));
+            handlerNs.push_back(static_cast<double>(handlerEnd - nextStart));
             decodeNs.push_back(static_cast<double>(decodeEnd - decodeStart));
         }
     }
     bench::Report("next-samples", samples);
     bench::Report("next-ns", static_cast<long long>(bench::Median(nextNs)));
+    bench::Report("next-handler-ns", static_cast<long long>(bench::Median(handlerNs)));
     bench::Report("decode-ns", static_cast<long long>(bench::Median(decodeNs)));
 }
 
@@ -280,21 +296,32 @@ void NextRun(Program& program, int samples)
 
 int main(int argc, char* argv[])
 {
+    const std::int64_t enteredAt = bench::MonotonicNs();
     int nextSamples = 0;
+    bool firstPaintOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--next") == 0 && i + 1 < argc)
             nextSamples = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--first-paint") == 0)
+            firstPaintOnly = true;
+        else if (std::strcmp(argv[i], "--memory-map") == 0)
+            g_printMemoryMap = true;
     }
 
     // The same order as the program's own main.
     Program program;
     bench::FirstPaintApplication app(argc, argv);
+    const std::int64_t appAt = bench::MonotonicNs();
     std::int64_t paintedAt = 0;
     int failures = 0;
     app.WatchFirstPaint(
         [](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
         [&](std::int64_t at) {
             paintedAt = at;
+            if (firstPaintOnly) {
+                QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+                return;
+            }
             QTimer::singleShot(0, [&] {
                 // A box the run did not expect must not wait for an answer.
                 MessageBox::startRecording();
@@ -317,9 +344,13 @@ int main(int argc, char* argv[])
             });
         });
     program.Start(app);
+    const std::int64_t shownAt = bench::MonotonicNs();
     const int code = QApplication::exec();
     program.Finish();
 
+    bench::Report("main-ns", enteredAt);
+    bench::Report("app-ns", appAt);
+    bench::Report("shown-ns", shownAt);
     bench::Report("first-paint-ns", paintedAt);
     return failures > 0 ? 1 : code;
 }

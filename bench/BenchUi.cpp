@@ -124,13 +124,33 @@ long long Figure(const ChildRun& run, const char* key)
 struct Samples {
     std::vector<double> startupNs;
     std::vector<double> peakKiB;
+    std::vector<double> peakOverlaysKiB;
+    // Where the start-up goes: spawn to main, the application object, the
+    // windows created and shown, the event loop up to the painted frame.
+    std::vector<double> stageNs[4];
 
     void Add(const ChildRun& run)
     {
-        startupNs.push_back(static_cast<double>(Figure(run, "first-paint-ns") - run.spawnedAt));
+        const long long stamps[5] = {run.spawnedAt, Figure(run, "main-ns"), Figure(run, "app-ns"),
+                                     Figure(run, "shown-ns"), Figure(run, "first-paint-ns")};
+        for (int stage = 0; stage < 4; ++stage)
+            stageNs[stage].push_back(static_cast<double>(stamps[stage + 1] - stamps[stage]));
+        startupNs.push_back(static_cast<double>(stamps[4] - stamps[0]));
         peakKiB.push_back(static_cast<double>(Figure(run, "peak-rss-kib")));
+        const auto overlays = run.figures.find("peak-rss-overlays-kib");
+        peakOverlaysKiB.push_back(static_cast<double>(overlays != run.figures.end() ? overlays->second
+                                                                                    : Figure(run, "peak-rss-kib")));
     }
 };
+
+void PrintStages(const Samples& sorami, const Samples& floor)
+{
+    static const char* const names[4] = {"  spawn to main", "  application object", "  windows created, shown",
+                                         "  event loop to painted"};
+    for (int stage = 0; stage < 4; ++stage)
+        std::printf("%-26s %10.2f ms  %10.2f ms\n", names[stage], bench::Median(sorami.stageNs[stage]) / 1e6,
+                    bench::Median(floor.stageNs[stage]) / 1e6);
+}
 
 bool PrintRow(const char* what, double measured, double floor, const char* unit, double scale, double target)
 {
@@ -184,10 +204,16 @@ int main(int argc, char* argv[])
         bool met = true;
         met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs), bench::Median(floor.startupNs),
                         "ms", 1e6, 1.5);
+        PrintStages(sorami, floor);
         met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB), "MiB",
                         1024, 1.5);
+        std::printf("%-26s %10.2f MiB %10.2f MiB %7.2fx\n", "  after help and about too",
+                    bench::Median(sorami.peakOverlaysKiB) / 1024, bench::Median(floor.peakKiB) / 1024,
+                    bench::Median(sorami.peakOverlaysKiB) / bench::Median(floor.peakKiB));
         met &= PrintRow("one NEXT (thread CPU)", static_cast<double>(Figure(next, "next-ns")),
                         static_cast<double>(Figure(next, "decode-ns")), "us", 1e3, 3.0);
+        std::printf("%-26s %10.2f us\n", "  the handler, no repaint",
+                    static_cast<double>(Figure(next, "next-handler-ns")) / 1e3);
         std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up, memory);\n"
                     "        pictures::LoadKanaPicture of one kana picture (NEXT).\n");
         return met ? 0 : 1;
