@@ -9,7 +9,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev fonts-dejavu-core)
-test_packages=(xvfb xauth xdotool x11-utils)
+test_packages=(xvfb xauth xdotool x11-utils openbox)
 
 install_missing() {
     local missing=()
