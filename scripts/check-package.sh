@@ -202,31 +202,34 @@ step "Checking the program's loaded libraries and fonts against the package's de
 # brings along.
 # Only dependencies that hold on every system count, not alternatives ("a | b") or virtual
 # packages, which another system may satisfy differently.
-# Used when present, not needed:
-#  - libXcursor, which Qt's X11 plugin opens for themed mouse pointers; without it Qt falls
-#    back to the X server's own cursors;
+# Used when present, not needed (only these packages themselves, not what they depend on):
+#  - libXcursor (and libXrender, which it links), which Qt's X11 plugin opens for themed mouse
+#    pointers; without it Qt falls back to the X server's own cursors;
 #  - the condensed DejaVu faces, which Qt takes for a text drawn narrower to fit its place;
 #    without them Qt narrows the regular face itself.
-optional_packages=(libxcursor1 fonts-dejavu-extra)
+optional_packages=(libxcursor1 libxrender1 fonts-dejavu-extra)
 closure="$work/closure"
-apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
-    --no-breaks --no-replaces --no-enhances "$package" "${optional_packages[@]}" 2>/dev/null |
-    awk -v roots="$package ${optional_packages[*]}" '
-        /^[^ ]/ { pkg = $1; sub(/:[a-z0-9]+$/, "", pkg); alt = 0; next }
-        /^ *\|(Pre)?Depends: / { alt = 1; next }
-        /^ *(Pre)?Depends: / {
-            if (!alt && $2 !~ /^</) { dep = $2; sub(/:[a-z0-9]+$/, "", dep); edges[pkg] = edges[pkg] " " dep }
-            alt = 0
-        }
-        END {
-            n = split(roots, queue, " ")
-            for (i = 1; i <= n; i++) seen[queue[i]] = 1
-            for (i = 1; i <= n; i++) {
-                m = split(edges[queue[i]], deps, " ")
-                for (j = 1; j <= m; j++) if (!(deps[j] in seen)) { seen[deps[j]] = 1; queue[++n] = deps[j] }
+{
+    apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances "$package" 2>/dev/null |
+        awk -v roots="$package" '
+            /^[^ ]/ { pkg = $1; sub(/:[a-z0-9]+$/, "", pkg); alt = 0; next }
+            /^ *\|(Pre)?Depends: / { alt = 1; next }
+            /^ *(Pre)?Depends: / {
+                if (!alt && $2 !~ /^</) { dep = $2; sub(/:[a-z0-9]+$/, "", dep); edges[pkg] = edges[pkg] " " dep }
+                alt = 0
             }
-            for (p in seen) print p
-        }' | sort >"$closure"
+            END {
+                n = split(roots, queue, " ")
+                for (i = 1; i <= n; i++) seen[queue[i]] = 1
+                for (i = 1; i <= n; i++) {
+                    m = split(edges[queue[i]], deps, " ")
+                    for (j = 1; j <= m; j++) if (!(deps[j] in seen)) { seen[deps[j]] = 1; queue[++n] = deps[j] }
+                }
+                for (p in seen) print p
+            }'
+    printf '%s\n' "${optional_packages[@]}"
+} | sort -u >"$closure"
 awk '$6 ~ /\.so(\.|$)|\.(ttf|otf|pfb)$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
 unprovided=()
 while read -r lib; do
