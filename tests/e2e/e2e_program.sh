@@ -152,7 +152,7 @@ read -r w h < <(window_size "$splash")
 if command -v xprop >/dev/null; then
     # Borderless: the window asks for no decorations (Motif hints, decorations field 0).
     hints=$(xprop -id "$splash" _MOTIF_WM_HINTS 2>/dev/null)
-    echo "$hints" | grep -q '= 0x2, 0x[0-9a-f]*, 0x0' || fail "splash window is not borderless: $hints"
+    echo "$hints" | grep -Eq '= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' || fail "splash window is not borderless: $hints"
 fi
 echo "splash window $splash, ${w}x${h}, borderless"
 
