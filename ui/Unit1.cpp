@@ -171,6 +171,8 @@ void TForm1::BuildControls(QWidget* client)
     {
         QFont small(QStringLiteral("MS Sans Serif"));
         small.setPointSize(6);
+        // Stated in full, or the window's bold would carry over.
+        small.setBold(false);
         m_edit1->setFont(small);
     }
     m_edit1->setMaxLength(3);

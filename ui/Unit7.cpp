@@ -28,6 +28,8 @@ TForm7::TForm7(WindowSet& windows, QWidget* parent)
     look::ShowClipped(m_image1, splash);
     m_image1->setGeometry(QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : splash.size()));
     setFixedSize(m_image1->size());
+    // Borderless, so the window is its picture: centring it needs no frame.
+    look::CentreOnScreen(this);
 
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setText(QStringLiteral("Developed by Tarvinel"));
@@ -76,5 +78,7 @@ void TForm7::Label2Click() { homepages::OpenMakerPage(); }
 void TForm7::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() would first close every other window and run
+    // their close handlers, which must not run when the program ends.
+    QCoreApplication::exit(0);
 }

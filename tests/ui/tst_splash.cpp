@@ -1,0 +1,191 @@
+#include <QLabel>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "HomePages.h"
+#include "MessageBox.h"
+#include "Unit1.h"
+#include "Unit7.h"
+#include "tst_startup_support.h"
+
+// The splash window: its look, the five-second hand-over and the maker's link.
+class TestSplash final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void labels_data();
+    void labels();
+    void timerArmedOnlyByActivation();
+    void laterActivationDoesNotRestartTimer();
+    void handOver();
+    void timerFiresIntoHandOver();
+    void linkOpensMakerPage();
+    void pictureAndCreditDoNothing_data();
+    void pictureAndCreditDoNothing();
+};
+
+void TestSplash::cleanup() { homepages::SetOpener({}); }
+
+void TestSplash::labels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underlined");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<Qt::CursorShape>("cursor");
+
+    QTest::newRow("credit") << "Label1" << "Developed by Tarvinel" << QPoint(32, 104) << 14 << true << false
+                            << QColor(0xDD, 0x6F, 0x00) << Qt::ArrowCursor;
+    QTest::newRow("link") << "Label2" << homepages::MakerAddress << QPoint(72, 136) << 12 << false << true
+                          << QColor(0xFF, 0x80, 0x00) << Qt::PointingHandCursor;
+}
+
+void TestSplash::labels()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QPoint, position);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, underlined);
+    QFETCH(QColor, colour);
+    QFETCH(Qt::CursorShape, cursor);
+
+    StartedProgram run;
+    auto* label = Control<QLabel>(run.Form7(), name.toLatin1().constData());
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->pos(), position);
+    QCOMPARE(label->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(label->font().pointSize(), points);
+    QCOMPARE(label->font().bold(), bold);
+    QCOMPARE(label->font().underline(), underlined);
+    QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(label->cursor().shape(), cursor);
+    QVERIFY(!label->autoFillBackground());
+    // The whole text is shown, and inside the picture.
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+    QVERIFY(label->geometry().right() < 328 - 4);
+
+    auto* picture = Control<QLabel>(run.Form7(), "Image1");
+    QCOMPARE(picture->geometry(), QRect(0, 0, 328, 176));
+    QCOMPARE(picture->pixmap().size(), QSize(328, 176));
+}
+
+void TestSplash::timerArmedOnlyByActivation()
+{
+    StartedProgram run;
+    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 5000);
+    // Shown, but not yet active: the wait has not begun.
+    QVERIFY(!timer->isActive());
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    QVERIFY(timer->isActive());
+    QVERIFY(run.Form1()->isHidden());
+}
+
+void TestSplash::laterActivationDoesNotRestartTimer()
+{
+    StartedProgram run;
+    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    const int firstRun = timer->timerId();
+    QVERIFY(firstRun > 0);
+
+    // The handler run again, as after the learner came back from the browser.
+    run.Form7()->FormActivate();
+    QCOMPARE(timer->timerId(), firstRun);
+
+    // Another window takes the focus and the splash window gets it back.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    run.Form7()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->timerId(), firstRun);
+}
+
+void TestSplash::handOver()
+{
+    StartedProgram run;
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    run.Form7()->Timer1Timer();
+    QVERIFY(run.Form1()->isVisible());
+    QVERIFY(run.Form7()->isHidden());
+    QVERIFY(!timer->isActive());
+    QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
+
+    // Nothing brings the splash window back, also when the setup window is hidden and shown.
+    run.Form1()->hide();
+    run.Form1()->show();
+    QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
+    QVERIFY(run.Form7()->isHidden());
+    QVERIFY(!timer->isActive());
+}
+
+void TestSplash::timerFiresIntoHandOver()
+{
+    StartedProgram run;
+    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    // The interval shortened so the real timer event does the hand-over.
+    timer->setInterval(1);
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    QTRY_VERIFY(run.Form1()->isVisible());
+    QVERIFY(run.Form7()->isHidden());
+    QVERIFY(!timer->isActive());
+}
+
+void TestSplash::linkOpensMakerPage()
+{
+    QList<QUrl> opened;
+    homepages::SetOpener([&opened](const QUrl& url) {
+        opened << url;
+        return false; // no browser: the click fails without a word
+    });
+    StartedProgram run;
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    const int counting = timer->timerId();
+
+    QTest::mouseClick(Control<QLabel>(run.Form7(), "Label2"), Qt::LeftButton);
+    QCOMPARE(opened, QList<QUrl>{QUrl(homepages::MakerAddress + QLatin1Char('/'))});
+    QVERIFY(MessageBox::recordedTexts().isEmpty());
+    QVERIFY(run.Form7()->isVisible());
+    QCOMPARE(timer->timerId(), counting);
+
+    // A right click is no click.
+    QTest::mouseClick(Control<QLabel>(run.Form7(), "Label2"), Qt::RightButton);
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestSplash::pictureAndCreditDoNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("picture") << "Image1";
+    QTest::newRow("credit") << "Label1";
+}
+
+void TestSplash::pictureAndCreditDoNothing()
+{
+    QFETCH(QString, name);
+    bool opened = false;
+    homepages::SetOpener([&opened](const QUrl&) { return opened = true; });
+    StartedProgram run;
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    QTest::mouseClick(Control<QWidget>(run.Form7(), name.toLatin1().constData()), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!opened);
+    QVERIFY(run.Form7()->isVisible());
+    QVERIFY(run.Form1()->isHidden());
+}
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
