@@ -25,6 +25,8 @@ std::int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
 std::int64_t ThreadCpuNs() { return ClockNs(CLOCK_THREAD_CPUTIME_ID); }
 
+std::int64_t ProcessCpuNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
+
 long PeakResidentKiB()
 {
     std::FILE* status = std::fopen("/proc/self/status", "r");

@@ -12,6 +12,8 @@ namespace bench {
 std::int64_t MonotonicNs();
 // CPU time of the calling thread in nanoseconds.
 std::int64_t ThreadCpuNs();
+// CPU time of the whole process since it was started, loader included.
+std::int64_t ProcessCpuNs();
 // The peak resident memory of this process (VmHWM) in KiB; -1 where the
 // kernel does not tell.
 long PeakResidentKiB();

@@ -2,9 +2,13 @@
 // put up a window of the splash window's size. It paints the window once,
 // reports the monotonic time of that first frame and its peak memory, and ends.
 //
-//   bench_floor [--memory-map]       (started by bench_ui)
+//   bench_floor [--text] [--memory-map]       (started by bench_ui)
+//
+// --text also writes one line in the splash window's font, so the figures
+// show what the font system's first use costs on its own.
 
 #include <QPaintEvent>
+#include <QFont>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -17,14 +21,21 @@ namespace {
 
 class FloorWindow final : public QWidget {
 public:
-    FloorWindow() { setFixedSize(328, 176); }
+    explicit FloorWindow(bool withText) : m_withText(withText) { setFixedSize(328, 176); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
+        if (m_withText) {
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+            painter.drawText(QPoint(32, 120), QStringLiteral("Developed by Tarvinel"));
+        }
     }
+
+private:
+    bool m_withText;
 };
 
 } // namespace
@@ -34,11 +45,20 @@ int main(int argc, char* argv[])
     const std::int64_t enteredAt = bench::MonotonicNs();
     bench::FirstPaintApplication app(argc, argv);
     const std::int64_t appAt = bench::MonotonicNs();
-    FloorWindow window;
+    bool withText = false;
+    bool memoryMap = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        withText = withText || argument == QLatin1String("--text");
+        memoryMap = memoryMap || argument == QLatin1String("--memory-map");
+    }
+    FloorWindow window(withText);
     std::int64_t paintedAt = 0;
+    std::int64_t paintedCpu = 0;
     app.WatchFirstPaint([&window](const QWidget* w) { return w == &window; },
-                        [&paintedAt](std::int64_t at) {
+                        [&paintedAt, &paintedCpu](std::int64_t at, std::int64_t cpu) {
                             paintedAt = at;
+                            paintedCpu = cpu;
                             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
                         });
     window.show();
@@ -48,8 +68,9 @@ int main(int argc, char* argv[])
     bench::Report("app-ns", appAt);
     bench::Report("shown-ns", shownAt);
     bench::Report("first-paint-ns", paintedAt);
+    bench::Report("first-paint-cpu-ns", paintedCpu);
     bench::Report("peak-rss-kib", bench::PeakResidentKiB());
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--memory-map"))
+    if (memoryMap)
         bench::PrintMemoryMap();
     return code;
 }

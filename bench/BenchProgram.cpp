@@ -313,11 +313,13 @@ int main(int argc, char* argv[])
     bench::FirstPaintApplication app(argc, argv);
     const std::int64_t appAt = bench::MonotonicNs();
     std::int64_t paintedAt = 0;
+    std::int64_t paintedCpu = 0;
     int failures = 0;
     app.WatchFirstPaint(
         [](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
-        [&](std::int64_t at) {
+        [&](std::int64_t at, std::int64_t cpu) {
             paintedAt = at;
+            paintedCpu = cpu;
             if (firstPaintOnly) {
                 QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
                 return;
@@ -352,5 +354,6 @@ int main(int argc, char* argv[])
     bench::Report("app-ns", appAt);
     bench::Report("shown-ns", shownAt);
     bench::Report("first-paint-ns", paintedAt);
+    bench::Report("first-paint-cpu-ns", paintedCpu);
     return failures > 0 ? 1 : code;
 }

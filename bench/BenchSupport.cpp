@@ -32,7 +32,7 @@ bool FirstPaintApplication::notify(QObject* receiver, QEvent* event)
     if (m_depth == 0 && m_paintSeen) {
         m_done = true;
         const std::int64_t at = MonotonicNs();
-        m_painted(at);
+        m_painted(at, ProcessCpuNs());
     }
     return handled;
 }

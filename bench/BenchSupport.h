@@ -20,7 +20,8 @@ namespace bench {
 class FirstPaintApplication final : public QApplication {
 public:
     using WindowTest = std::function<bool(const QWidget* window)>;
-    using PaintedHandler = std::function<void(std::int64_t monotonicNs)>;
+    // The monotonic time and the process CPU time of the painted frame.
+    using PaintedHandler = std::function<void(std::int64_t monotonicNs, std::int64_t cpuNs)>;
 
     FirstPaintApplication(int& argc, char** argv);
 

@@ -123,6 +123,7 @@ long long Figure(const ChildRun& run, const char* key)
 
 struct Samples {
     std::vector<double> startupNs;
+    std::vector<double> startupCpuNs;
     std::vector<double> peakKiB;
     std::vector<double> peakOverlaysKiB;
     // Where the start-up goes: spawn to main, the application object, the
@@ -136,6 +137,7 @@ struct Samples {
         for (int stage = 0; stage < 4; ++stage)
             stageNs[stage].push_back(static_cast<double>(stamps[stage + 1] - stamps[stage]));
         startupNs.push_back(static_cast<double>(stamps[4] - stamps[0]));
+        startupCpuNs.push_back(static_cast<double>(Figure(run, "first-paint-cpu-ns")));
         peakKiB.push_back(static_cast<double>(Figure(run, "peak-rss-kib")));
         const auto overlays = run.figures.find("peak-rss-overlays-kib");
         peakOverlaysKiB.push_back(static_cast<double>(overlays != run.figures.end() ? overlays->second
@@ -159,6 +161,15 @@ bool PrintRow(const char* what, double measured, double floor, const char* unit,
     std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx   <= %.1fx  %s\n", what, measured / scale, unit, floor / scale,
                 unit, ratio, target, met ? "ok" : "MISSED");
     return met;
+}
+
+// A figure shown for explanation, without a target.
+void PrintInfo(const char* what, const std::vector<double>& measured, const std::vector<double>& floor,
+               const char* unit, double scale)
+{
+    const double m = bench::Median(measured);
+    const double f = bench::Median(floor);
+    std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx\n", what, m / scale, unit, f / scale, unit, m / f);
 }
 
 } // namespace
@@ -185,6 +196,7 @@ int main(int argc, char* argv[])
 
         Samples floor;
         Samples sorami;
+        Samples textFloor;
         for (int i = 0; i < runs; ++i) {
             // Alternating which goes first spreads any drift over both.
             if (i % 2 == 0) {
@@ -194,6 +206,7 @@ int main(int argc, char* argv[])
                 sorami.Add(Run(soramiProgram, {}));
                 floor.Add(Run(floorProgram, {}));
             }
+            textFloor.Add(Run(floorProgram, {"--text"}));
         }
         const ChildRun next = Run(soramiProgram, {"--next", std::to_string(nextSamples)});
 
@@ -205,15 +218,20 @@ int main(int argc, char* argv[])
         met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs), bench::Median(floor.startupNs),
                         "ms", 1e6, 1.5);
         PrintStages(sorami, floor);
+        PrintInfo("  CPU time to first paint", sorami.startupCpuNs, floor.startupCpuNs, "ms", 1e6);
         met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB), "MiB",
                         1024, 1.5);
-        std::printf("%-26s %10.2f MiB %10.2f MiB %7.2fx\n", "  after help and about too",
-                    bench::Median(sorami.peakOverlaysKiB) / 1024, bench::Median(floor.peakKiB) / 1024,
-                    bench::Median(sorami.peakOverlaysKiB) / bench::Median(floor.peakKiB));
+        PrintInfo("  after help and about too", sorami.peakOverlaysKiB, floor.peakKiB, "MiB", 1024);
         met &= PrintRow("one NEXT (thread CPU)", static_cast<double>(Figure(next, "next-ns")),
                         static_cast<double>(Figure(next, "decode-ns")), "us", 1e3, 3.0);
         std::printf("%-26s %10.2f us\n", "  the handler, no repaint",
                     static_cast<double>(Figure(next, "next-handler-ns")) / 1e3);
+
+        std::printf("\nagainst the bare window that also writes one line of text (the font system's first use):\n");
+        PrintInfo("  start-up to first paint", sorami.startupNs, textFloor.startupNs, "ms", 1e6);
+        PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
+        PrintInfo("  peak resident memory", sorami.peakKiB, textFloor.peakKiB, "MiB", 1024);
+
         std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up, memory);\n"
                     "        pictures::LoadKanaPicture of one kana picture (NEXT).\n");
         return met ? 0 : 1;
