@@ -13,10 +13,9 @@
 #include "Pictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowLook.h"
 
 namespace {
-
-const QString MainCaption = QStringLiteral(":::Sorami [Hiragana and Katakana]:::");
 
 QWidget* setupWindow(const WindowSet& windows) { return windows.Form1; }
 QWidget* quizWindow(const WindowSet& windows) { return windows.Form2; }
@@ -58,11 +57,11 @@ TForm3::TForm3(WindowSet& windows, QWidget* parent)
       m_image1(new ClickableLabel(this))
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(MainCaption);
+    setWindowTitle(look::WindowCaption);
 
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setClickHandler([this] { Image1Click(); });
-    const QPixmap chart(QString::fromLatin1(pictures::KanaChart));
+    const QPixmap chart = look::Artwork(pictures::KanaChart);
     m_image1->setPixmap(chart);
     m_image1->setGeometry(QRect(QPoint(0, 0), chart.isNull() ? QSize(800, 596) : chart.size()));
     setFixedSize(m_image1->size());

@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPalette>
 #include <QPixmap>
 #include <QShowEvent>
 
@@ -15,6 +14,7 @@
 #include "HomePages.h"
 #include "Pictures.h"
 #include "Unit3.h"
+#include "WindowLook.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int NarrowestStretch = 75;
 
 QFont verdana(int pointSize, bool bold = false, bool underline = false)
 {
-    QFont font(QStringLiteral("Verdana"), pointSize, bold ? QFont::Bold : QFont::Normal);
+    QFont font = look::Verdana(pointSize, bold);
     font.setUnderline(underline);
     return font;
 }
@@ -45,9 +45,7 @@ ClickableLabel* makeText(QWidget* parent, const char* name)
 void placeText(ClickableLabel* label, const QString& text, QFont font, const QColor& colour,
                const QRect& box, int right)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    look::SetTextColour(label, colour);
 
     const int room = right - box.x();
     int width = QFontMetrics(font).horizontalAdvance(text);
@@ -76,7 +74,7 @@ TForm5::TForm5(WindowSet& windows, QWidget* parent)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(":::Sorami [About]:::"));
 
-    const QPixmap picture(QString::fromLatin1(pictures::AboutPicture));
+    const QPixmap picture = look::Artwork(pictures::AboutPicture);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(picture);
     m_image1->setGeometry(QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : picture.size()));

@@ -1,9 +1,7 @@
 #include "Unit6.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QLabel>
-#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
@@ -12,6 +10,7 @@
 #include "Pictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowLook.h"
 
 namespace {
 
@@ -21,10 +20,8 @@ QLabel* makeFigure(QWidget* parent, const char* name, const char* designText, in
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(QFont(QStringLiteral("Verdana"), 12, QFont::Bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
-    label->setPalette(palette);
+    label->setFont(look::Verdana(12, true));
+    look::SetTextColour(label, QColor(0xFF, 0xFF, 0xFF));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setText(QString::fromLatin1(designText));
@@ -52,9 +49,9 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
       m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral(":::Sorami [Hiragana and Katakana]:::"));
+    setWindowTitle(look::WindowCaption);
 
-    const QPixmap background(QString::fromLatin1(pictures::ResultsBackground));
+    const QPixmap background = look::Artwork(pictures::ResultsBackground);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(background);
     m_image1->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : background.size()));
@@ -62,7 +59,7 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
     setFixedSize(m_image1->size());
 
     m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setFont(QFont(QStringLiteral("Verdana"), 8));
+    m_button1->setFont(look::Verdana(8));
     m_button1->setGeometry(40, 272, 145, 25);
     // Enter presses the focused button as Space does.
     m_button1->setAutoDefault(true);
