@@ -232,8 +232,8 @@ void MemoryRun(Program& program)
         driver.Answer(i % 5 != 4);
         driver.NextByKey();
     }
-    if (program.State().AskedCount != 30)
-        throw std::runtime_error("the quiz did not count the answers");
+    if (program.State().AskedCount != 30 || program.State().CorrectCount != 24)
+        throw std::runtime_error("the quiz did not count the answers as given");
     bench::Report("peak-rss-kib", bench::PeakResidentKiB());
 
     // The same quiz after the learner has looked at the chart and the about
