@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -54,6 +57,19 @@ std::unique_ptr<QMessageBox> makeBox(QWidget* parent)
     return box;
 }
 
+// A box sized to a short text would cut its caption in the title bar: keep it
+// wide enough for the caption beside the frame's buttons. The box sizes itself
+// from its layout, so the room is a spacer there.
+void makeRoomForCaption(QMessageBox& box)
+{
+    QFont captionFont = box.font();
+    captionFont.setBold(true);
+    const int room = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> MessageBox::buildInformation(QWidget* parent, const QString& text)
@@ -65,6 +81,7 @@ std::unique_ptr<QMessageBox> MessageBox::buildInformation(QWidget* parent, const
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
+    makeRoomForCaption(*box);
     return box;
 }
 
@@ -78,6 +95,7 @@ std::unique_ptr<QMessageBox> MessageBox::buildConfirmation(QWidget* parent, cons
     box->setDefaultButton(QMessageBox::Yes);
     // Escape and the title-bar close button both report the escape button.
     box->setEscapeButton(QMessageBox::No);
+    makeRoomForCaption(*box);
     return box;
 }
 
