@@ -286,6 +286,22 @@ void NextRun(Program& program, int samples)
             decodeNs.push_back(static_cast<double>(decodeEnd - decodeStart));
         }
     }
+    // Where the repaint goes, in a run of its own so that the clock reads
+    // around each paint stay out of the figures above.
+    auto* app = static_cast<bench::FirstPaintApplication*>(QCoreApplication::instance());
+    constexpr int Profiled = 100;
+    for (int i = 0; i < Profiled; ++i) {
+        driver.Answer(i % 5 != 4);
+        app->ProfilePaints(true);
+        next->click();
+        QCoreApplication::processEvents();
+        app->ProfilePaints(false);
+    }
+    for (const auto& [control, cpuNs] : app->PaintCpuByControl()) {
+        const std::string key = "paint-" + (control.isEmpty() ? std::string("unnamed") : control.toStdString());
+        bench::Report(key.c_str(), cpuNs / Profiled);
+    }
+
     bench::Report("next-samples", samples);
     bench::Report("next-ns", static_cast<long long>(bench::Median(nextNs)));
     bench::Report("next-handler-ns", static_cast<long long>(bench::Median(handlerNs)));

@@ -16,6 +16,8 @@ void FirstPaintApplication::WatchFirstPaint(WindowTest isWatched, PaintedHandler
 
 bool FirstPaintApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (m_profiling)
+        return ProfiledNotify(receiver, event);
     if (m_done || !m_isWatched)
         return QApplication::notify(receiver, event);
 
@@ -34,6 +36,18 @@ bool FirstPaintApplication::notify(QObject* receiver, QEvent* event)
         const std::int64_t at = MonotonicNs();
         m_painted(at, ProcessCpuNs());
     }
+    return handled;
+}
+
+bool FirstPaintApplication::ProfiledNotify(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return QApplication::notify(receiver, event);
+    // Paint events are sent one control after another, never one inside
+    // another, so each is timed on its own.
+    const std::int64_t start = ThreadCpuNs();
+    const bool handled = QApplication::notify(receiver, event);
+    m_paintCpu[receiver->objectName()] += ThreadCpuNs() - start;
     return handled;
 }
 

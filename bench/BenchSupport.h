@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "BenchClock.h"
 
@@ -27,14 +28,23 @@ public:
 
     void WatchFirstPaint(WindowTest isWatched, PaintedHandler painted);
 
+    // While on, the thread CPU time of every paint event is added up by the
+    // object name of the control that receives it.
+    void ProfilePaints(bool on) { m_profiling = on; }
+    const std::map<QString, std::int64_t>& PaintCpuByControl() const { return m_paintCpu; }
+
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    bool ProfiledNotify(QObject* receiver, QEvent* event);
+
     WindowTest m_isWatched;
     PaintedHandler m_painted;
     int m_depth = 0;
     bool m_paintSeen = false;
     bool m_done = false;
+    bool m_profiling = false;
+    std::map<QString, std::int64_t> m_paintCpu;
 };
 
 // One line "key value" on standard output, the way the children of the

@@ -227,6 +227,15 @@ int main(int argc, char* argv[])
         std::printf("%-26s %10.2f us\n", "  the handler, no repaint",
                     static_cast<double>(Figure(next, "next-handler-ns")) / 1e3);
 
+        std::printf("%-26s", "  its repaint by control");
+        int shown = 0;
+        for (const auto& [key, ns] : next.figures) {
+            if (key.rfind("paint-", 0) == 0 && ns >= 1000)
+                std::printf("%s%s %.0f", shown++ % 4 == 0 && shown > 1 ? "\n                           " : " ",
+                            key.c_str() + 6, static_cast<double>(ns) / 1e3);
+        }
+        std::printf(" (us)\n");
+
         std::printf("\nagainst the bare window that also writes one line of text (the font system's first use):\n");
         PrintInfo("  start-up to first paint", sorami.startupNs, textFloor.startupNs, "ms", 1e6);
         PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
