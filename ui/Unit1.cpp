@@ -364,8 +364,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit2 && event->type() == QEvent::MouseButtonRelease) {
+        // Filters see the events of disabled controls too; a locked window
+        // takes no clicks.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_edit2->rect().contains(mouse->position().toPoint()))
+        if (m_edit2->isEnabled() && mouse->button() == Qt::LeftButton &&
+            m_edit2->rect().contains(mouse->position().toPoint()))
             Edit2Click();
         return false;
     }

@@ -356,7 +356,9 @@ void TForm2::closeEvent(QCloseEvent* event)
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit1 && event->type() == QEvent::KeyPress) {
+    // Filters see the events of disabled controls too; a disabled answer box
+    // or a locked window takes no keys.
+    if (watched == m_edit1 && event->type() == QEvent::KeyPress && m_edit1->isEnabled()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         Edit1KeyDown(key);
         // The Enter that checks is spent here: it must not reach the NEXT

@@ -108,6 +108,7 @@ private slots:
     void keyboardOnlyQuiz();
     void enterChecksOnce_data();
     void enterChecksOnce();
+    void lockedWindowTakesNoEnter();
     void emptyAnswerChangesNothing();
     void answersAsTyped_data();
     void answersAsTyped();
@@ -331,6 +332,21 @@ void TestQuiz::enterChecksOnce()
     pressKey(run.Form2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     // The verdict, not the next question: the Enter was not also a press of NEXT.
     verifyVerdictShown(c, answer, true, answer, QStringLiteral("1/10"));
+}
+
+void TestQuiz::lockedWindowTakesNoEnter()
+{
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    QVERIFY(run.StartQuiz(1));
+    QuizControls c(run.Form2());
+    QTest::keyClicks(focused(), QStringLiteral("zz"));
+    // Locked by an overlay, the window ignores even a key sent straight to the box.
+    run.Form2()->setEnabled(false);
+    QTest::keyClick(c.answerBox, Qt::Key_Return);
+    QVERIFY(!c.next->isEnabledTo(run.Form2()));
+    QVERIFY(c.mistake->isHidden());
+    QCOMPARE(run.State().AskedCount, 0.0);
 }
 
 void TestQuiz::emptyAnswerChangesNothing()

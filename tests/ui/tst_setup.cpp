@@ -215,6 +215,10 @@ void TestSetup::nameBoxClickEmpties()
     // A right click is no click.
     QTest::mouseClick(name, Qt::RightButton);
     QCOMPARE(name->text(), QStringLiteral("Ren"));
+    // Nor does a click reach it while the window is locked.
+    run.Form1()->setEnabled(false);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QCOMPARE(name->text(), QStringLiteral("Ren"));
 }
 
 void TestSetup::tabChainHoldsSelectedLengthOnly()
