@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
@@ -239,6 +241,45 @@ QByteArray EncodeKanaBitmap(const QImage& indexed)
     for (unsigned row = 0; row < height; ++row) {
         const uchar* source = indexed.constScanLine(static_cast<int>(height - 1 - row));
         std::copy(source, source + width, bytes.begin() + static_cast<qsizetype>(pixelOffset + row * rowSize));
+    }
+    return bytes;
+}
+
+QByteArray EncodeKanaPng(const QImage& indexed)
+{
+    std::array<bool, 256> used{};
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* row = indexed.constScanLine(y);
+        for (int x = 0; x < indexed.width(); ++x) {
+            used[row[x]] = true;
+        }
+    }
+    std::array<uchar, 256> packed{};
+    QList<QRgb> colours;
+    const std::vector<unsigned int> table = KanaColourTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (used[i]) {
+            packed[i] = static_cast<uchar>(colours.size());
+            colours << (0xff000000u | table[i]);
+        }
+    }
+    QImage compact(indexed.size(), QImage::Format_Indexed8);
+    compact.setColorTable(colours);
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* source = indexed.constScanLine(y);
+        uchar* target = compact.scanLine(y);
+        for (int x = 0; x < indexed.width(); ++x) {
+            target[x] = packed[source[x]];
+        }
+    }
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // for PNG: zlib level 9
+    if (!writer.write(compact)) {
+        throw std::runtime_error("cannot encode a kana picture as PNG: " + writer.errorString().toStdString());
     }
     return bytes;
 }

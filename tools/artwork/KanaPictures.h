@@ -28,4 +28,9 @@ QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale)
 // A complete .bmp file (file header, information header, colour table, pixels bottom row first).
 QByteArray EncodeKanaBitmap(const QImage& indexed);
 
+// A palette PNG at the smallest size zlib gives, for the sets drawn at a higher scale. The
+// palette keeps only the entries the picture uses, in table order, so a picture of seven shades
+// packs into four bits a pixel; the colours stay those of the shared table.
+QByteArray EncodeKanaPng(const QImage& indexed);
+
 } // namespace artwork

@@ -341,4 +341,13 @@ void savePng(const QImage& image, const QString& path)
     }
 }
 
+void saveOpaquePng(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, "png");
+    writer.setQuality(0); // for PNG: zlib level 9
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + writer.errorString().toStdString());
+    }
+}
+
 } // namespace artwork

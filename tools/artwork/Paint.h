@@ -87,5 +87,7 @@ void blurImage(QImage& image, int radius);
 void saveJpeg(const QImage& image, const QString& path);
 // PNG with alpha; throws on failure.
 void savePng(const QImage& image, const QString& path);
+// PNG without alpha (24-bit colour), at the smallest size zlib gives; throws on failure.
+void saveOpaquePng(const QImage& image, const QString& path);
 
 } // namespace artwork

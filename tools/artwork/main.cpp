@@ -3,9 +3,12 @@
 //
 //   sorami_artwork --out <resources folder> [--scale <factor>]
 //
-// Everything is drawn in logical pixels times the scale factor; a set at another scale than 1
-// is written with an "@<factor>x" suffix beside the normal one. The output depends only on the
-// font files and fixed seeds, so two runs give identical files.
+// Everything is drawn in logical pixels times the scale factor. The set at scale 1 is the one the
+// program shows on ordinary screens: kana/<name>.bmp, artwork/<name>.jpg and the icons. A set at
+// another scale is what it shows on high-density screens, stored losslessly so that glyph edges
+// and printed words stay sharp: kana<factor>x/<name>.png (palette PNG) and
+// artwork/<name>@<factor>x.png; the icons come in their own sizes and are written at scale 1 only.
+// The output depends only on the font files and fixed seeds, so two runs give identical files.
 
 #include "ChartArt.h"
 #include "Fonts.h"
@@ -54,18 +57,19 @@ Options parseOptions(const QStringList& arguments)
     return options;
 }
 
-QString subfolder(const QString& root, const char* name)
+QString subfolder(const QString& root, const QString& name)
 {
     QDir dir(root);
-    if (!dir.mkpath(QLatin1String(name))) {
-        throw std::runtime_error("cannot create " + dir.filePath(QLatin1String(name)).toStdString());
+    if (!dir.mkpath(name)) {
+        throw std::runtime_error("cannot create " + dir.filePath(name).toStdString());
     }
-    return dir.filePath(QLatin1String(name));
+    return dir.filePath(name);
 }
 
-QString suffixFor(double scale)
+// "" at scale 1, "2x" at scale 2, "1.5x" at scale 1.5.
+QString scaleTag(double scale)
 {
-    return scale == 1.0 ? QString() : QStringLiteral("@%1x").arg(scale);
+    return scale == 1.0 ? QString() : QStringLiteral("%1x").arg(scale);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -79,14 +83,20 @@ void writeFile(const QString& path, const QByteArray& bytes)
 void drawAll(const Options& options)
 {
     const artwork::Fonts fonts = artwork::Fonts::Load();
-    const QString suffix = suffixFor(options.scale);
+    const QString tag = scaleTag(options.scale);
+    const bool baseSet = tag.isEmpty();
 
-    const QString kanaDir = subfolder(options.outDir, "kana");
+    const QString kanaDir = subfolder(options.outDir, QLatin1String("kana") + tag);
     int kanaCount = 0;
     for (const artwork::KanaGlyph& glyph : artwork::KanaGlyphs()) {
         const QImage picture = artwork::DrawKanaPicture(glyph, fonts, options.scale);
-        writeFile(QDir(kanaDir).filePath(glyph.pictureName + suffix + QLatin1String(".bmp")),
-                  artwork::EncodeKanaBitmap(picture));
+        if (baseSet) {
+            writeFile(QDir(kanaDir).filePath(glyph.pictureName + QLatin1String(".bmp")),
+                      artwork::EncodeKanaBitmap(picture));
+        } else {
+            writeFile(QDir(kanaDir).filePath(glyph.pictureName + QLatin1String(".png")),
+                      artwork::EncodeKanaPng(picture));
+        }
         ++kanaCount;
     }
 
@@ -103,19 +113,29 @@ void drawAll(const Options& options)
         {"results", artwork::DrawResultsBackground}, {"about", artwork::DrawAboutPicture},
         {"chart", artwork::DrawKanaChart},
     };
-    const QString artDir = subfolder(options.outDir, "artwork");
+    const QString artDir = subfolder(options.outDir, QStringLiteral("artwork"));
     for (const Piece& piece : pieces) {
-        artwork::saveJpeg(piece.draw(fonts, options.scale),
-                          QDir(artDir).filePath(QLatin1String(piece.name) + suffix + QLatin1String(".jpg")));
+        const QImage picture = piece.draw(fonts, options.scale);
+        if (baseSet) {
+            artwork::saveJpeg(picture, QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1String(".jpg")));
+        } else {
+            artwork::saveOpaquePng(
+                picture, QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1Char('@') + tag + QLatin1String(".png")));
+        }
     }
 
-    const QString iconDir = subfolder(options.outDir, "icons");
-    for (const int side : {32, 48, 64, 128, 256}) {
-        artwork::savePng(artwork::DrawAppIcon(fonts, side),
-                         QDir(iconDir).filePath(QStringLiteral("sorami-%1.png").arg(side)));
+    int iconCount = 0;
+    if (baseSet) {
+        const QString iconDir = subfolder(options.outDir, QStringLiteral("icons"));
+        for (const int side : {32, 48, 64, 128, 256}) {
+            artwork::savePng(artwork::DrawAppIcon(fonts, side),
+                             QDir(iconDir).filePath(QStringLiteral("sorami-%1.png").arg(side)));
+            ++iconCount;
+        }
     }
-    std::printf("wrote %d kana pictures, %zu artwork pieces and 5 icons into %s\n", kanaCount,
-                std::size(pieces), qPrintable(QDir(options.outDir).absolutePath()));
+    std::printf("wrote %d kana pictures, %zu artwork pieces and %d icons%s%s into %s\n", kanaCount,
+                std::size(pieces), iconCount, baseSet ? "" : " at ", qPrintable(tag),
+                qPrintable(QDir(options.outDir).absolutePath()));
 }
 
 } // namespace
