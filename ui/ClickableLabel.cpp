@@ -6,6 +6,12 @@ ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {}
 
 void ClickableLabel::setClickHandler(std::function<void()> handler) { m_handler = std::move(handler); }
 
+void ClickableLabel::click()
+{
+    if (isEnabled() && m_handler)
+        m_handler();
+}
+
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

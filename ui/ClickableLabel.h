@@ -11,6 +11,9 @@ public:
     explicit ClickableLabel(QWidget* parent = nullptr);
 
     void setClickHandler(std::function<void()> handler);
+    // Runs the click handler as a mouse click would, unless the label (or its
+    // window) is disabled; for assistive technology's press action.
+    void click();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "Accessibility.h"
 #include "Pictures.h"
 #include "QuizState.h"
 #include "Unit1.h"
@@ -60,6 +61,7 @@ void Program::Start(QApplication& app)
     m_windows.Form6 = form6;
     form6->setEnabled(false);
 
+    DescribeForAssistiveTechnology(m_windows);
     form7->show();
 }
 
