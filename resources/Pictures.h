@@ -12,6 +12,27 @@ namespace pictures {
 // null image only for a name that is no picture name.
 QImage LoadKanaPicture(const QString& pictureName);
 
+// The same kana picture drawn at double resolution, for screens with more than one
+// device pixel per logical pixel: 360 x 360 with a device pixel ratio of 2, so it
+// covers the same 180 x 180 logical pixels. Its background is one uniform colour,
+// that of its bottom-left pixel, like the 1x picture's. Decoded anew at every call;
+// a null image only for a name that is no picture name.
+QImage LoadKanaPicture2x(const QString& pictureName);
+
+// The kana picture for a screen of `devicePixelRatio`: the double-resolution one
+// above 1, the 1x one otherwise.
+QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio);
+
+// The resource path of the double-resolution drawing of a piece of window artwork
+// (":/artwork/quiz.jpg" gives ":/artwork/quiz@2x.png").
+QString Artwork2xPath(const char* resourcePath);
+
+// A piece of window artwork for a screen of `devicePixelRatio`: above 1 its
+// double-resolution drawing with a device pixel ratio of 2, so its logical size is
+// that of the 1x picture; otherwise the 1x picture. Falls back to the 1x picture
+// when a piece has no double-resolution drawing.
+QImage LoadArtwork(const char* resourcePath, qreal devicePixelRatio);
+
 // The application icon in every size a desktop asks for (32 x 32 and up).
 QIcon AppIcon();
 

@@ -116,14 +116,16 @@ void TForm1::BuildControls(QWidget* client)
     m_image1 = new ClickableLabel(client);
     m_image1->setObjectName(QStringLiteral("Image1"));
     look::ShowClipped(m_image1, background);
-    m_image1->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : background.size()));
+    m_image1->setGeometry(
+        QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
     client->setFixedSize(m_image1->size());
 
     const QPixmap plaque = look::Artwork(pictures::StartPlaque);
     m_image2 = new ClickableLabel(client);
     m_image2->setObjectName(QStringLiteral("Image2"));
     look::ShowClipped(m_image2, plaque);
-    m_image2->setGeometry(QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : plaque.size()));
+    m_image2->setGeometry(
+        QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
     m_image2->setCursor(Qt::PointingHandCursor);
     m_image2->setClickHandler([this] { Image2Click(); });
 

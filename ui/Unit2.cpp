@@ -95,7 +95,8 @@ void TForm2::BuildControls(QWidget* client)
     m_image2 = new QLabel(client);
     m_image2->setObjectName(QStringLiteral("Image2"));
     look::ShowClipped(m_image2, background);
-    m_image2->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : background.size()));
+    m_image2->setGeometry(
+        QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
     client->setFixedSize(m_image2->size());
 
     m_image6 = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
@@ -215,10 +216,12 @@ void TForm2::Aktivuoti()
     else if (question.Badge == sorami::HintBadge::Katakana)
         m_image6->show();
 
-    const QPixmap kana =
-        transparentByBottomLeft(pictures::LoadKanaPicture(QString::fromStdString(question.PictureName)));
+    // Looked up for the screen the window is on now, so the glyph's edges stay sharp on a
+    // high-density screen; either picture covers the same 180 x 180 logical pixels.
+    const QPixmap kana = transparentByBottomLeft(pictures::LoadKanaPictureFor(
+        QString::fromStdString(question.PictureName), m_image1->devicePixelRatio()));
     m_image1->setPixmap(kana);
-    m_image1->resize(kana.size());
+    m_image1->resize(look::LogicalSize(kana));
 }
 
 void TForm2::Tikrinti()

@@ -63,7 +63,7 @@ TForm3::TForm3(WindowSet& windows, QWidget* parent)
     m_image1->setClickHandler([this] { Image1Click(); });
     const QPixmap chart = look::Artwork(pictures::KanaChart);
     m_image1->setPixmap(chart);
-    m_image1->setGeometry(QRect(QPoint(0, 0), chart.isNull() ? QSize(800, 596) : chart.size()));
+    m_image1->setGeometry(QRect(QPoint(0, 0), chart.isNull() ? QSize(800, 596) : look::LogicalSize(chart)));
     setFixedSize(m_image1->size());
 
     new ActivationWatcher(this, [this] { FormActivate(); });

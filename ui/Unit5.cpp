@@ -77,7 +77,8 @@ TForm5::TForm5(WindowSet& windows, QWidget* parent)
     const QPixmap picture = look::Artwork(pictures::AboutPicture);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(picture);
-    m_image1->setGeometry(QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : picture.size()));
+    m_image1->setGeometry(
+        QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : look::LogicalSize(picture)));
     setFixedSize(m_image1->size());
 
     const QColor white(0xFF, 0xFF, 0xFF);

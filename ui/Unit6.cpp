@@ -54,7 +54,8 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
     const QPixmap background = look::Artwork(pictures::ResultsBackground);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(background);
-    m_image1->setGeometry(QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : background.size()));
+    m_image1->setGeometry(
+        QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : look::LogicalSize(background)));
     m_image1->lower();
     setFixedSize(m_image1->size());
 

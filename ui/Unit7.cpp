@@ -26,7 +26,7 @@ TForm7::TForm7(WindowSet& windows, QWidget* parent)
     const QPixmap splash = look::Artwork(pictures::SplashPicture);
     m_image1->setObjectName(QStringLiteral("Image1"));
     look::ShowClipped(m_image1, splash);
-    m_image1->setGeometry(QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : splash.size()));
+    m_image1->setGeometry(QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
     setFixedSize(m_image1->size());
     // Borderless, so the window is its picture: centring it needs no frame.
     look::CentreOnScreen(this);

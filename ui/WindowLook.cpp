@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "Pictures.h"
+
 namespace look {
 
 QFont Verdana(int points, bool bold)
@@ -27,7 +29,18 @@ void SetTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QPixmap Artwork(const char* resourcePath) { return QPixmap(QString::fromLatin1(resourcePath)); }
+QPixmap Artwork(const char* resourcePath)
+{
+    // The windows are built once, before they are shown, and keep their pictures wherever they
+    // are moved, so they take the highest ratio of all screens: drawn up from 1x, a picture
+    // would blur on the sharpest screen of a mixed desktop.
+    return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
+}
+
+QSize LogicalSize(const QPixmap& picture)
+{
+    return picture.deviceIndependentSize().toSize();
+}
 
 void ShowClipped(QLabel* box, const QPixmap& picture)
 {

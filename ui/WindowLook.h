@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -20,8 +21,14 @@ QFont Verdana(int points, bool bold = false);
 // Sets the colour a label, check box or radio button writes its text in.
 void SetTextColour(QWidget* widget, const QColor& colour);
 
-// A piece of window artwork from the program's resources.
+// A piece of window artwork from the program's resources, sharp on the screens
+// present: where one of them has more than one device pixel per logical pixel,
+// the double-resolution drawing with a device pixel ratio of 2. Either way the
+// pixmap's deviceIndependentSize() is the picture's size in the window.
 QPixmap Artwork(const char* resourcePath);
+
+// The size a picture takes in a window, whatever its device pixel ratio.
+QSize LogicalSize(const QPixmap& picture);
 
 // Puts a picture at the top-left corner of `box`, at its own size: what does
 // not fit is cut off, what it leaves uncovered shows what lies behind.

@@ -25,7 +25,8 @@ QImage DrawAppIcon(const Fonts& fonts, int side)
     t.translate(-ink.center().x(), -ink.center().y());
     const QPainterPath letter = t.map(natural);
 
-    drawSoftShape(p, letter, QColor(0, 0, 0, 200), 1.6, 0.9, QPointF(1.2, 1.6));
+    drawSoftShape(p, letter, QColor(0, 0, 0, 200), 1.6, 0.9, QPointF(1.2, 1.6),
+                  BlurScaling::WholeDevicePixels);
     p.setPen(QPen(QColor(0x30, 0x30, 0x30, 200), 0.7));
     p.setBrush(Qt::white);
     p.drawPath(letter);

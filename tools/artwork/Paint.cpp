@@ -126,8 +126,33 @@ QPainterPath placedText(const QString& text, const QFont& font, const QPointF& t
     return path.translated(topLeft - ink.topLeft());
 }
 
+std::array<int, 3> passRadiiAtScale(double radius, double scale)
+{
+    // A box pass of radius r spreads a point with a variance of r (r + 1) / 3 pixels squared; the
+    // three passes add up. The 1x blur is coarse (whole pixels), so at another scale the passes are
+    // chosen to give its spread times the scale squared, the nearest that whole radii allow.
+    const auto variance = [](int r) { return r * (r + 1) / 3.0; };
+    const int passRadius1x = std::max(1, std::max(1, qRound(radius)) / 2);
+    const double target = 3.0 * variance(passRadius1x) * scale * scale;
+    std::array<int, 3> best{1, 1, 1};
+    double bestError = std::abs(3.0 * variance(1) - target);
+    const int limit = std::max(1, static_cast<int>(std::ceil(passRadius1x * scale)) + 1);
+    for (int a = 1; a <= limit; ++a) {
+        for (int b = a; b <= limit; ++b) {
+            for (int c = b; c <= limit; ++c) {
+                const double error = std::abs(variance(a) + variance(b) + variance(c) - target);
+                if (error < bestError - 1e-9) {
+                    best = {a, b, c};
+                    bestError = error;
+                }
+            }
+        }
+    }
+    return best;
+}
+
 void drawSoftShape(QPainter& painter, const QPainterPath& shape, const QColor& colour, double radius,
-                   double spread, const QPointF& offset)
+                   double spread, const QPointF& offset, BlurScaling scaling)
 {
     const QPaintDevice* device = painter.device();
     QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
@@ -147,7 +172,11 @@ void drawSoftShape(QPainter& painter, const QPainterPath& shape, const QColor& c
         layerPainter.drawPath(shape);
     }
     const double scale = std::sqrt(std::abs(transform.determinant()));
-    blurImage(layer, std::max(1, qRound(radius * scale)));
+    if (scale == 1.0 || scaling == BlurScaling::WholeDevicePixels) {
+        blurImage(layer, std::max(1, qRound(radius * scale)));
+    } else {
+        blurImagePasses(layer, passRadiiAtScale(radius, scale));
+    }
     painter.save();
     painter.resetTransform();
     painter.drawImage(0, 0, layer);
@@ -295,6 +324,12 @@ void blurImage(QImage& image, int radius)
     if (radius <= 0) {
         return;
     }
+    const int passRadius = std::max(1, radius / 2);
+    blurImagePasses(image, {passRadius, passRadius, passRadius});
+}
+
+void blurImagePasses(QImage& image, const std::array<int, 3>& passRadii)
+{
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = image.width();
     const int height = image.height();
@@ -306,8 +341,7 @@ void blurImage(QImage& image, int radius)
             pixels[static_cast<std::size_t>(y * width + x)] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
         }
     }
-    const int passRadius = std::max(1, radius / 2);
-    for (int pass = 0; pass < 3; ++pass) {
+    for (const int passRadius : passRadii) {
         boxPass(pixels, width, height, passRadius, true);
         boxPass(pixels, width, height, passRadius, false);
     }

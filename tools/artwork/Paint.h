@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -63,10 +64,16 @@ QPainterPath fittedText(const QString& text, const QFont& font, const QRectF& ta
 // The outline of `text` with its ink's top-left corner at `topLeft`, at its natural size.
 QPainterPath placedText(const QString& text, const QFont& font, const QPointF& topLeft);
 
+// How the blur of a soft shape follows the drawing scale. The window artwork keeps its 1x
+// spread at every scale, so its double-resolution set looks the same; the icon sizes keep the
+// blur they were first drawn with: the radius times the scale, in whole device pixels.
+enum class BlurScaling { SameLook, WholeDevicePixels };
+
 // A soft glow or shadow of `shape`: the shape (widened by `spread`), blurred by `radius`
 // logical pixels, in `colour`, shifted by `offset`.
 void drawSoftShape(QPainter& painter, const QPainterPath& shape, const QColor& colour, double radius,
-                   double spread = 0.0, const QPointF& offset = {});
+                   double spread = 0.0, const QPointF& offset = {},
+                   BlurScaling scaling = BlurScaling::SameLook);
 
 // A small metal ring like an eyelet punched through the paper.
 void drawRing(QPainter& painter, const QPointF& centre, double radius);
@@ -82,6 +89,11 @@ void scatterSquares(QPainter& painter, Rng& rng, const QRectF& area, const QRect
 
 // Blurs an ARGB32 premultiplied image in place (three box passes approximate a Gaussian).
 void blurImage(QImage& image, int radius);
+// The same with a radius of its own for each of the three box passes.
+void blurImagePasses(QImage& image, const std::array<int, 3>& passRadii);
+// The box passes that give a soft shape of `radius` logical pixels, drawn at `scale`, the
+// spread its 1x drawing has: the same look at every scale.
+std::array<int, 3> passRadiiAtScale(double radius, double scale);
 
 // Baseline JPEG at a fixed quality (deterministic); throws on failure.
 void saveJpeg(const QImage& image, const QString& path);
