@@ -2,6 +2,9 @@
 # One entry point for a fresh Debian machine:
 #   scripts/dev.sh run    install what is missing, build, start the trainer
 #   scripts/dev.sh test   install what is missing, build, run the whole test suite headless
+#   scripts/dev.sh sanitize   the whole test suite again, built with AddressSanitizer and
+#                             UndefinedBehaviorSanitizer (build-asan/)
+#   scripts/dev.sh memcheck   a whole learner session under valgrind memcheck (build-valgrind/)
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 
@@ -10,6 +13,7 @@ cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils openbox)
+memcheck_packages=(valgrind)
 
 install_missing() {
     local missing=()
@@ -46,8 +50,27 @@ test)
     build build-test -DBUILD_TESTING=ON -DSORAMI_WERROR=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build-test --output-on-failure --timeout 600
     ;;
+sanitize)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    build build-asan -DBUILD_TESTING=ON -DSORAMI_WERROR=ON -DSORAMI_SANITIZE=ON
+    # Any finding ends the test that made it, with a stack. Qt and the libraries below it are
+    # not instrumented; the few leaks they are known to make at exit are listed, by name, in
+    # the suppressions file, and every other leak fails the test.
+    export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:abort_on_error=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --timeout 1200
+    ;;
+memcheck)
+    install_missing "${build_packages[@]}" "${memcheck_packages[@]}"
+    cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSORAMI_WERROR=ON \
+        -DSORAMI_VALGRIND=ON >/dev/null
+    # Only the session program is checked here; the rest of the suite runs in the other builds.
+    cmake --build build-valgrind --parallel "$(nproc)" --target sorami_session
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build-valgrind --output-on-failure -L valgrind
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|sanitize|memcheck" >&2
     exit 2
     ;;
 esac
