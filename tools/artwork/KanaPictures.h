@@ -29,8 +29,8 @@ QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale)
 QByteArray EncodeKanaBitmap(const QImage& indexed);
 
 // A palette PNG at the smallest size zlib gives, for the sets drawn at a higher scale. The
-// palette keeps only the entries the picture uses, in table order, so a picture of seven shades
-// packs into four bits a pixel; the colours stay those of the shared table.
+// palette keeps only the entries the picture uses (a handful), in table order, so the file
+// carries no 768-byte table of unused colours; the colours stay those of the shared table.
 QByteArray EncodeKanaPng(const QImage& indexed);
 
 } // namespace artwork
