@@ -47,6 +47,9 @@ public:
     // returns.
     bool Run()
     {
+        // No box may stop the session: every box is recorded instead of shown,
+        // and the only one a good session meets is the question before quitting.
+        MessageBox::Recording recording;
         return Splash() && Setup() && Quiz() && Results() && Help() && About() && Quit();
     }
 
@@ -219,7 +222,8 @@ private:
         auto* quit = Windows().Form1->findChild<QAction*>(QStringLiteral("Quit1"));
         if (!quit)
             return Fail("quit", "File -> Quit is missing");
-        MessageBox::Recording recording;
+        if (!MessageBox::recordedTexts().isEmpty())
+            return Fail("quit", "a message box came up during the session");
         MessageBox::setNextAnswer(true);
         quit->trigger();
         if (MessageBox::recordedTexts() != QStringList{QStringLiteral("Do you really want to Quit?")})
