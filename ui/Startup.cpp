@@ -12,6 +12,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "WindowLook.h"
 
 void ConfigureApplication(QApplication& app)
 {
@@ -26,6 +27,7 @@ void ConfigureApplication(QApplication& app)
     // Only closing the splash window ends the program; hiding windows never does,
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
+    look::KeepPicturesWhenDisabled();
 }
 
 Program::Program() : m_state(std::make_unique<sorami::QuizState>()) {}

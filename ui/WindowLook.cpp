@@ -1,9 +1,12 @@
 #include "WindowLook.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QScreen>
 #include <QWidget>
 
@@ -12,6 +15,22 @@
 #include "Pictures.h"
 
 namespace look {
+
+namespace {
+
+// Every picture of the program sits in a label; a disabled label would hand its
+// picture to the style to be greyed out.
+class PictureKeepingStyle final : public QProxyStyle {
+public:
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override
+    {
+        if (mode == QIcon::Disabled && option && qobject_cast<const QLabel*>(option->styleObject))
+            return pixmap;
+        return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+    }
+};
+
+} // namespace
 
 QFont Verdana(int points, bool bold)
 {
@@ -47,6 +66,13 @@ void ShowClipped(QLabel* box, const QPixmap& picture)
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     box->setScaledContents(false);
     box->setPixmap(picture);
+}
+
+void KeepPicturesWhenDisabled()
+{
+    // Once per application: a second proxy around the first would change nothing.
+    if (!dynamic_cast<PictureKeepingStyle*>(QApplication::style()))
+        QApplication::setStyle(new PictureKeepingStyle);
 }
 
 void CentreOnScreen(QWidget* window)

@@ -34,6 +34,11 @@ QSize LogicalSize(const QPixmap& picture);
 // not fit is cut off, what it leaves uncovered shows what lies behind.
 void ShowClipped(QLabel* box, const QPixmap& picture);
 
+// Installs the application style under which pictures keep their colours in
+// a disabled window: a window locked behind the help, about or results window
+// still shows its artwork as it is; only its controls look unavailable.
+void KeepPicturesWhenDisabled();
+
 // Centres the whole window, frame included, on its screen, no further left
 // or up than the screen's top-left corner.
 void CentreOnScreen(QWidget* window);

@@ -1,0 +1,66 @@
+// A window locked behind the help window keeps its pictures as they are.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "tst_startup_support.h"
+
+namespace {
+
+QImage shot(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void openHelp(QWidget* from)
+{
+    auto* help = from->findChild<QAction*>(QStringLiteral("Hiraganahelp1"));
+    if (!help)
+        help = from->findChild<QAction*>(QStringLiteral("N1"));
+    QVERIFY(help);
+    help->trigger();
+}
+
+} // namespace
+
+class TestLockedLook final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void picturesKeepTheirColoursWhileLocked_data();
+    void picturesKeepTheirColoursWhileLocked();
+};
+
+void TestLockedLook::picturesKeepTheirColoursWhileLocked_data()
+{
+    QTest::addColumn<bool>("inQuiz");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("setup background") << false << "Image1";
+    QTest::newRow("start plaque") << false << "Image2";
+    QTest::newRow("quiz background") << true << "Image2";
+    QTest::newRow("kana") << true << "Image1";
+}
+
+void TestLockedLook::picturesKeepTheirColoursWhileLocked()
+{
+    QFETCH(bool, inQuiz);
+    QFETCH(QString, picture);
+
+    StartedProgram program;
+    QVERIFY(program.ReachSetup());
+    if (inQuiz)
+        QVERIFY(program.StartQuiz(1));
+    QWidget* window = inQuiz ? static_cast<QWidget*>(program.Form2()) : program.Form1();
+    auto* box = window->findChild<QLabel*>(picture);
+    QVERIFY(box);
+    const QImage before = shot(box);
+
+    openHelp(window);
+    QVERIFY(QTest::qWaitForWindowActive(program.Form3()));
+    QVERIFY(!window->isEnabled());
+    QCOMPARE(shot(box), before);
+}
+
+QTEST_MAIN(TestLockedLook)
+#include "tst_lockedlook.moc"
