@@ -1,7 +1,13 @@
 #include "Pictures.h"
 
 #include <QFile>
+#include <QIconEngine>
+#include <QList>
+#include <QPainter>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 namespace pictures {
 namespace {
@@ -26,6 +32,75 @@ QImage decodeResource(const QString& path, const char* format)
     }
     return picture;
 }
+
+constexpr int IconSides[] = {32, 48, 64, 128, 256};
+
+// The application icon, each size read from its file the first time something asks for
+// it. A plain QIcon given the five files decodes all of them at once, at start-up, though
+// a desktop may never ask for more than one or two. Pixmaps come from a QIcon holding the
+// sizes read so far, so scaling and the disabled, active and selected looks are Qt's own.
+class AppIconEngine final : public QIconEngine {
+public:
+    AppIconEngine() = default;
+
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("SoramiAppIcon"); }
+    bool isNull() override { return false; }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const int side : IconSides)
+                sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min({bestSide(size), size.width(), size.height()});
+        return QSize(std::max(side, 0), std::max(side, 0));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.isEmpty())
+            return {};
+        const int side = bestSide(size);
+        if (!m_read.contains(side)) {
+            m_decoded.addFile(QStringLiteral(":/icons/sorami-%1.png").arg(side), QSize(side, side));
+            m_read.append(side);
+        }
+        // The sizes read so far include the best one for `size`, so the held icon picks the
+        // same file a QIcon holding all five would. `size` is in device pixels already.
+        return m_decoded.pixmap(size, 1.0, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+private:
+    // The smallest size with at least the area asked for; the largest when none has. This is
+    // the choice a QIcon makes among the sizes it holds.
+    static int bestSide(const QSize& size)
+    {
+        const qint64 asked = qint64(size.width()) * size.height();
+        for (const int side : IconSides) {
+            if (qint64(side) * side >= asked)
+                return side;
+        }
+        return IconSides[std::size(IconSides) - 1];
+    }
+
+    QIcon m_decoded;
+    QList<int> m_read;
+};
 
 } // namespace
 
@@ -52,6 +127,37 @@ QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio)
     return devicePixelRatio > 1.0 ? LoadKanaPicture2x(pictureName) : LoadKanaPicture(pictureName);
 }
 
+QImage TransparentByBottomLeft(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    const QRgb key = picture.pixel(0, picture.height() - 1) | 0xFF000000u;
+
+    if (picture.format() == QImage::Format_Indexed8) {
+        // Every pixel refers to a table entry, so clearing the entries of the key colour
+        // clears exactly the pixels of it, whichever entries they use.
+        QList<QRgb> table = picture.colorTable();
+        for (QRgb& entry : table)
+            if ((entry | 0xFF000000u) == key)
+                entry = qRgba(0, 0, 0, 0);
+        QImage image = picture;
+        image.setColorTable(table);
+        return image;
+    }
+
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+        }
+    }
+    return image;
+}
+
 QString Artwork2xPath(const char* resourcePath)
 {
     QString path = QString::fromLatin1(resourcePath);
@@ -76,11 +182,7 @@ QImage LoadArtwork(const char* resourcePath, qreal devicePixelRatio)
 
 QIcon AppIcon()
 {
-    QIcon icon;
-    for (const int side : {32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/sorami-%1.png").arg(side), QSize(side, side));
-    }
-    return icon;
+    return QIcon(new AppIconEngine);
 }
 
 } // namespace pictures

@@ -23,6 +23,13 @@ QImage LoadKanaPicture2x(const QString& pictureName);
 // above 1, the 1x one otherwise.
 QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio);
 
+// The picture with every pixel of its background colour, the colour of its bottom-left
+// pixel, made fully transparent (qRgba 0) and every other pixel as it was. A
+// picture with a colour table keeps it and loses no time on its pixels: only the table's
+// entries of the key colour change. Any other picture comes back as ARGB32. The device
+// pixel ratio is kept; a null picture gives a null image.
+QImage TransparentByBottomLeft(const QImage& picture);
+
 // The resource path of the double-resolution drawing of a piece of window artwork
 // (":/artwork/quiz.jpg" gives ":/artwork/quiz@2x.png").
 QString Artwork2xPath(const char* resourcePath);

@@ -28,24 +28,6 @@
 
 namespace {
 
-// The kana picture with every pixel of its background colour, the colour of
-// its bottom-left pixel, left out, so the panel behind shows through.
-QPixmap transparentByBottomLeft(const QImage& picture)
-{
-    if (picture.isNull())
-        return {};
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] | 0xFF000000u) == key)
-                line[x] = 0;
-        }
-    }
-    return QPixmap::fromImage(image);
-}
-
 QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, QRect box)
 {
     auto* label = new QLabel(client);
@@ -218,8 +200,10 @@ void TForm2::Aktivuoti()
 
     // Looked up for the screen the window is on now, so the glyph's edges stay sharp on a
     // high-density screen; either picture covers the same 180 x 180 logical pixels.
-    const QPixmap kana = transparentByBottomLeft(pictures::LoadKanaPictureFor(
-        QString::fromStdString(question.PictureName), m_image1->devicePixelRatio()));
+    // Its background colour, that of the bottom-left pixel, is left out so the panel behind
+    // shows through.
+    const QPixmap kana = QPixmap::fromImage(pictures::TransparentByBottomLeft(pictures::LoadKanaPictureFor(
+        QString::fromStdString(question.PictureName), m_image1->devicePixelRatio())));
     m_image1->setPixmap(kana);
     m_image1->resize(look::LogicalSize(kana));
 }
