@@ -39,6 +39,37 @@ ClickableLabel* makeText(QWidget* parent, const char* name)
     return label;
 }
 
+int advanceAt(QFont font, int stretch, const QString& text)
+{
+    font.setStretch(stretch);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The widest stretch, in whole percent down to the narrowest allowed, at which `text` fits
+// `room`; the narrowest when none does. A text grows with its stretch, so the boundary is
+// found by halving the range: every stretch tried loads a font of its own, and a linear walk
+// down from 99 would load up to 25 of them for one text.
+int widestFittingStretch(const QFont& font, const QString& text, int room, int fullWidth)
+{
+    int low = NarrowestStretch; // fits, or nothing does
+    int high = 99;              // the widest candidate
+    // A text drawn narrower shrinks about in proportion, so the first try lands next to the
+    // boundary and the range that is left is small.
+    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), low, high);
+    if (advanceAt(font, estimate, text) <= room)
+        low = estimate;
+    else
+        high = estimate - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (advanceAt(font, middle, text) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 // Puts a text at its point. A face wider than the one the layout was drawn
 // with would push a text into its neighbour or past the panel, so a text that
 // does not fit the room up to `right` is drawn narrower, never cut.
@@ -49,8 +80,8 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 
     const int room = right - box.x();
     int width = QFontMetrics(font).horizontalAdvance(text);
-    for (int stretch = 99; width > room && stretch >= NarrowestStretch; --stretch) {
-        font.setStretch(stretch);
+    if (width > room) {
+        font.setStretch(widestFittingStretch(font, text, room, width));
         width = QFontMetrics(font).horizontalAdvance(text);
     }
     label->setFont(font);

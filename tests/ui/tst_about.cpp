@@ -24,6 +24,7 @@ private slots:
     void texts_data();
     void texts();
     void textsStayInsideTheWindow();
+    void textsNarrowedNoMoreThanNeeded();
     void placedByItsOpener_data();
     void placedByItsOpener();
     void clicks_data();
@@ -138,6 +139,32 @@ void TestAbout::textsStayInsideTheWindow()
     }
     QVERIFY(label("Label2")->geometry().right() < label("Label5")->x());
     QVERIFY(label("Label3")->geometry().right() < label("Label6")->x());
+}
+
+void TestAbout::textsNarrowedNoMoreThanNeeded()
+{
+    // A text that had to be narrowed takes the widest stretch, in whole percent, that still
+    // fits its room; one percent wider would not fit. The narrowest allowed is 75 %.
+    const struct {
+        const char* name;
+        int right;
+    } rooms[] = {{"Label2", 114}, {"Label5", 196}, {"Label3", 145}, {"Label6", 196}, {"Label4", 196}};
+    for (const auto& [name, right] : rooms) {
+        QLabel* l = label(name);
+        const int room = right - l->x();
+        const QFont font = l->font();
+        const int stretch = font.stretch();
+        if (stretch == QFont::AnyStretch || stretch == 100) {
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(l->text()) <= room, name);
+            continue;
+        }
+        QVERIFY2(stretch >= 75 && stretch < 100, name);
+        QFont wider = font;
+        wider.setStretch(stretch + 1);
+        QVERIFY2(QFontMetrics(wider).horizontalAdvance(l->text()) > room, name);
+        if (stretch > 75)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(l->text()) <= room, name);
+    }
 }
 
 void TestAbout::placedByItsOpener_data()
