@@ -135,13 +135,26 @@ QImage TransparentByBottomLeft(const QImage& picture)
 
     if (picture.format() == QImage::Format_Indexed8) {
         // Every pixel refers to a table entry, so clearing the entries of the key colour
-        // clears exactly the pixels of it, whichever entries they use.
+        // clears exactly the pixels of it, whichever entries they use. The pixels are looked
+        // up straight into the premultiplied format a pixmap keeps, so turning the result
+        // into a pixmap copies nothing and converts nothing.
         QList<QRgb> table = picture.colorTable();
+        table.resize(256, qRgba(0, 0, 0, 0));
         for (QRgb& entry : table)
-            if ((entry | 0xFF000000u) == key)
-                entry = qRgba(0, 0, 0, 0);
-        QImage image = picture;
-        image.setColorTable(table);
+            entry = (entry | 0xFF000000u) == key ? qRgba(0, 0, 0, 0) : qPremultiply(entry);
+        QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        image.setDevicePixelRatio(picture.devicePixelRatio());
+        const int width = picture.width();
+        const int height = picture.height();
+        const QRgb* colours = table.constData();
+        for (int y = 0; y < height; ++y) {
+            const uchar* in = picture.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = colours[in[x]];
+        }
         return image;
     }
 

@@ -24,10 +24,9 @@ QImage LoadKanaPicture2x(const QString& pictureName);
 QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio);
 
 // The picture with every pixel of its background colour, the colour of its bottom-left
-// pixel, made fully transparent (qRgba 0) and every other pixel as it was. A
-// picture with a colour table keeps it and loses no time on its pixels: only the table's
-// entries of the key colour change. Any other picture comes back as ARGB32. The device
-// pixel ratio is kept; a null picture gives a null image.
+// pixel, made fully transparent and every other pixel as it was. A picture with a colour
+// table comes back premultiplied (the format a pixmap is kept in), any other as ARGB32. The
+// device pixel ratio is kept; a null picture gives a null image.
 QImage TransparentByBottomLeft(const QImage& picture);
 
 // The resource path of the double-resolution drawing of a piece of window artwork

@@ -119,6 +119,7 @@ void TForm1::BuildControls(QWidget* client)
     m_image1->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
     client->setFixedSize(m_image1->size());
+    look::MarkCoveredByPicture(m_image1);
 
     const QPixmap plaque = look::Artwork(pictures::StartPlaque);
     m_image2 = new ClickableLabel(client);
@@ -126,6 +127,7 @@ void TForm1::BuildControls(QWidget* client)
     look::ShowClipped(m_image2, plaque);
     m_image2->setGeometry(
         QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
+    look::MarkCoveredByPicture(m_image2);
     m_image2->setCursor(Qt::PointingHandCursor);
     m_image2->setClickHandler([this] { Image2Click(); });
 

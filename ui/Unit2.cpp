@@ -34,6 +34,7 @@ QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, 
     label->setObjectName(QString::fromLatin1(name));
     look::ShowClipped(label, look::Artwork(resource));
     label->setGeometry(box);
+    look::MarkCoveredByPicture(label);
     return label;
 }
 
@@ -80,6 +81,7 @@ void TForm2::BuildControls(QWidget* client)
     m_image2->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
     client->setFixedSize(m_image2->size());
+    look::MarkCoveredByPicture(m_image2);
 
     m_image6 = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
     m_image6->hide();

@@ -65,6 +65,7 @@ TForm3::TForm3(WindowSet& windows, QWidget* parent)
     m_image1->setPixmap(chart);
     m_image1->setGeometry(QRect(QPoint(0, 0), chart.isNull() ? QSize(800, 596) : look::LogicalSize(chart)));
     setFixedSize(m_image1->size());
+    look::MarkCoveredByPicture(m_image1);
 
     new ActivationWatcher(this, [this] { FormActivate(); });
 }

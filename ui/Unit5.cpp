@@ -111,6 +111,7 @@ TForm5::TForm5(WindowSet& windows, QWidget* parent)
     m_image1->setGeometry(
         QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : look::LogicalSize(picture)));
     setFixedSize(m_image1->size());
+    look::MarkCoveredByPicture(m_image1);
 
     const QColor white(0xFF, 0xFF, 0xFF);
     const QRect link1(116, 144, 73, 13);

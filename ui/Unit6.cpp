@@ -58,6 +58,7 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : look::LogicalSize(background)));
     m_image1->lower();
     setFixedSize(m_image1->size());
+    look::MarkCoveredByPicture(m_image1);
 
     m_button1->setObjectName(QStringLiteral("Button1"));
     m_button1->setFont(look::Verdana(8));

@@ -28,6 +28,7 @@ TForm7::TForm7(WindowSet& windows, QWidget* parent)
     look::ShowClipped(m_image1, splash);
     m_image1->setGeometry(QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
     setFixedSize(m_image1->size());
+    look::MarkCoveredByPicture(m_image1);
     // Borderless, so the window is its picture: centring it needs no frame.
     look::CentreOnScreen(this);
 

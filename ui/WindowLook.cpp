@@ -68,6 +68,16 @@ void ShowClipped(QLabel* box, const QPixmap& picture)
     box->setPixmap(picture);
 }
 
+void MarkCoveredByPicture(QLabel* box)
+{
+    const QPixmap picture = box->pixmap();
+    if (picture.isNull() || picture.hasAlphaChannel())
+        return;
+    const QSize covered = LogicalSize(picture);
+    if (covered.width() >= box->width() && covered.height() >= box->height())
+        box->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void KeepPicturesWhenDisabled()
 {
     // Once per application: a second proxy around the first would change nothing.

@@ -34,6 +34,12 @@ QSize LogicalSize(const QPixmap& picture);
 // not fit is cut off, what it leaves uncovered shows what lies behind.
 void ShowClipped(QLabel* box, const QPixmap& picture);
 
+// Tells Qt that `box` is covered entirely by its opaque picture, so whatever lies
+// beneath it is never drawn first only to be painted over. Call it once the box has
+// its picture and its size; a box its picture does not cover, or a picture with
+// transparent parts, is left as it is.
+void MarkCoveredByPicture(QLabel* box);
+
 // Installs the application style under which pictures keep their colours in
 // a disabled window: a window locked behind the help, about or results window
 // still shows its artwork as it is; only its controls look unavailable.

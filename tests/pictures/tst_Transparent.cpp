@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
 
 // The plain rule the fast path must match: every pixel whose colour, alpha aside, is that of
@@ -21,13 +19,13 @@ QImage byPixelPass(const QImage& picture)
     return image;
 }
 
-// An indexed picture whose table holds the key colour twice (once with another alpha byte)
-// and a near-key colour that must stay.
+// An indexed picture whose table holds the key colour twice (once with another alpha byte),
+// a near-key colour that must stay and a half-transparent colour that must keep its alpha.
 QImage indexedWithRepeatedKey()
 {
     QImage image(5, 4, QImage::Format_Indexed8);
     image.setColorTable({qRgb(0xFF, 0xFB, 0xF0), qRgb(0, 0, 0), qRgba(0xFF, 0xFB, 0xF0, 0x80),
-                         qRgb(0xFF, 0xFB, 0xF1), qRgb(0x80, 0x80, 0x80)});
+                         qRgb(0xFF, 0xFB, 0xF1), qRgba(0x80, 0x40, 0x20, 0x60)});
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, uint((x + 2 * y) % 5));
@@ -69,8 +67,8 @@ class TransparentTest final : public QObject {
 private slots:
     void samePixelsAsPixelPass_data();
     void samePixelsAsPixelPass();
-    void kanaPicturesKeepTheirTable_data();
-    void kanaPicturesKeepTheirTable();
+    void kanaPicturesComeOutPremultiplied_data();
+    void kanaPicturesComeOutPremultiplied();
     void nullStaysNull();
 };
 
@@ -97,29 +95,27 @@ void TransparentTest::samePixelsAsPixelPass()
     const QImage result = pictures::TransparentByBottomLeft(picture);
     QCOMPARE(result.devicePixelRatio(), picture.devicePixelRatio());
     QVERIFY(result.hasAlphaChannel());
-    compareArgb(result, byPixelPass(picture));
+    compareArgb(result.convertToFormat(QImage::Format_ARGB32), byPixelPass(picture));
     // The source picture is left as it was.
     QCOMPARE(qAlpha(picture.pixel(0, picture.height() - 1)) == 0, false);
 }
 
-void TransparentTest::kanaPicturesKeepTheirTable_data()
+void TransparentTest::kanaPicturesComeOutPremultiplied_data()
 {
     QTest::addColumn<QImage>("picture");
     QTest::newRow("1x") << pictures::LoadKanaPicture(QStringLiteral("0SHI"));
     QTest::newRow("2x") << pictures::LoadKanaPicture2x(QStringLiteral("0SHI"));
 }
 
-void TransparentTest::kanaPicturesKeepTheirTable()
+void TransparentTest::kanaPicturesComeOutPremultiplied()
 {
-    // Both sets decode with a colour table; the key colour is taken out of the table, not
-    // out of a 32-bit copy.
+    // Both sets decode with a colour table, and come out in the format a pixmap keeps, so
+    // showing them costs no further conversion.
     QFETCH(QImage, picture);
     QCOMPARE(picture.format(), QImage::Format_Indexed8);
     const QImage result = pictures::TransparentByBottomLeft(picture);
-    QCOMPARE(result.format(), QImage::Format_Indexed8);
+    QCOMPARE(result.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(qAlpha(result.pixel(0, result.height() - 1)), 0);
-    const QList<QRgb> table = result.colorTable();
-    QVERIFY(std::any_of(table.cbegin(), table.cend(), [](QRgb entry) { return qAlpha(entry) == 255; }));
 }
 
 void TransparentTest::nullStaysNull()

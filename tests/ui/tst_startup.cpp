@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,6 +27,7 @@ private slots:
     void applicationIdentity();
     void windowsAtStart();
     void setupCentredAtFirstShowing();
+    void opaquePicturesCoverTheirBoxes();
     void programEnds_data();
     void programEnds();
     void messageBoxLooks();
@@ -76,6 +78,34 @@ void TestStartup::windowsAtStart()
     QVERIFY(run.Form1()->centralWidget()->y() >= run.Form1()->menuBar()->height());
     QVERIFY(run.Form2()->centralWidget()->y() >= run.Form2()->menuBar()->height());
     QCOMPARE(run.Form2()->pos(), QPoint(566, 418));
+}
+
+void TestStartup::opaquePicturesCoverTheirBoxes()
+{
+    // A picture box that tells Qt nothing beneath it needs drawing must fill every pixel
+    // itself: an opaque picture at least as large as the box. The window backgrounds are.
+    StartedProgram run;
+    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(), run.Form3(), run.Form5(), run.Form6()};
+    for (QWidget* window : windows) {
+        for (const QLabel* box : window->findChildren<QLabel*>()) {
+            if (!box->testAttribute(Qt::WA_OpaquePaintEvent))
+                continue;
+            const QString where = window->objectName() + QLatin1Char('.') + box->objectName();
+            const QPixmap picture = box->pixmap();
+            QVERIFY2(!picture.isNull(), qPrintable(where));
+            QVERIFY2(!picture.hasAlphaChannel(), qPrintable(where));
+            const QSize covered = picture.deviceIndependentSize().toSize();
+            QVERIFY2(covered.width() >= box->width() && covered.height() >= box->height(), qPrintable(where));
+        }
+    }
+    for (const auto& [window, name] : {std::pair<QWidget*, const char*>{run.Form7(), "Image1"},
+                                       {run.Form1(), "Image1"}, {run.Form2(), "Image2"},
+                                       {run.Form3(), "Image1"}, {run.Form5(), "Image1"},
+                                       {run.Form6(), "Image1"}}) {
+        const QLabel* background = window->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(background);
+        QVERIFY2(background->testAttribute(Qt::WA_OpaquePaintEvent), name);
+    }
 }
 
 void TestStartup::setupCentredAtFirstShowing()
