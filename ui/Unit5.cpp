@@ -46,28 +46,36 @@ int advanceAt(QFont font, int stretch, const QString& text)
 }
 
 // The widest stretch, in whole percent down to the narrowest allowed, at which `text` fits
-// `room`; the narrowest when none does. A text grows with its stretch, so the boundary is
-// found by halving the range: every stretch tried loads a font of its own, and a linear walk
-// down from 99 would load up to 25 of them for one text.
+// `room`; the narrowest when none does. Every stretch tried loads a font of its own, so as
+// few are tried as can be: a text drawn narrower shrinks about in proportion, so the first
+// try lands next to the boundary; from there single steps, then growing ones, find a stretch
+// on its other side, and halving what lies between finishes. A text grows with its stretch,
+// so this finds the same stretch as trying every one from 99 down.
 int widestFittingStretch(const QFont& font, const QString& text, int room, int fullWidth)
 {
-    int low = NarrowestStretch; // fits, or nothing does
-    int high = 99;              // the widest candidate
-    // A text drawn narrower shrinks about in proportion, so the first try lands next to the
-    // boundary and the range that is left is small.
-    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), low, high);
-    if (advanceAt(font, estimate, text) <= room)
-        low = estimate;
-    else
-        high = estimate - 1;
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        if (advanceAt(font, middle, text) <= room)
-            low = middle;
-        else
-            high = middle - 1;
+    const auto fits = [&](int stretch) { return advanceAt(font, stretch, text) <= room; };
+    // `good` fits (or is the narrowest, taken when nothing fits); `bad` does not (100 is the
+    // full width, already known not to fit).
+    int good = NarrowestStretch;
+    int bad = 100;
+    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), good, bad - 1);
+    const bool upwards = fits(estimate);
+    (upwards ? good : bad) = estimate;
+    int step = 1;
+    for (int taken = 1; bad - good > 1; ++taken) {
+        const int probe = upwards ? std::min(good + step, bad - 1) : std::max(bad - step, good + 1);
+        const bool probeFits = fits(probe);
+        (probeFits ? good : bad) = probe;
+        if (probeFits != upwards)
+            break;
+        if (taken >= 2)
+            step *= 2;
     }
-    return low;
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return good;
 }
 
 // Puts a text at its point. A face wider than the one the layout was drawn
