@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -28,6 +30,37 @@ public:
             return pixmap;
         return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
+};
+
+// Draws a picture box that its picture covers exactly, rectangle by rectangle of the area
+// to repaint. Left to the label, the picture would be drawn once through the whole area as
+// a clip; when several controls above it changed, that area is a region of many rectangles,
+// and drawing through such a clip costs several times what copying each rectangle does.
+// The pixels are the same: the picture at the box's top-left corner, one to one.
+class CoveringPicturePainter final : public QObject {
+public:
+    explicit CoveringPicturePainter(QLabel* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::Paint)
+            return QObject::eventFilter(watched, event);
+        const QPixmap picture = m_box->pixmap();
+        // A box given another picture, or another size, since is drawn by the label again.
+        if (picture.isNull() || picture.hasAlphaChannel() || LogicalSize(picture) != m_box->size())
+            return QObject::eventFilter(watched, event);
+        const qreal ratio = picture.devicePixelRatio();
+        QPainter painter(m_box);
+        for (const QRect& area : static_cast<QPaintEvent*>(event)->region()) {
+            const QRectF source(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
+            painter.drawPixmap(QRectF(area), picture, source);
+        }
+        return true;
+    }
+
+private:
+    QLabel* m_box;
 };
 
 } // namespace
@@ -76,6 +109,8 @@ void MarkCoveredByPicture(QLabel* box)
     const QSize covered = LogicalSize(picture);
     if (covered.width() >= box->width() && covered.height() >= box->height())
         box->setAttribute(Qt::WA_OpaquePaintEvent);
+    if (covered == box->size() && box->frameWidth() == 0 && !box->findChild<CoveringPicturePainter*>())
+        box->installEventFilter(new CoveringPicturePainter(box));
 }
 
 void KeepPicturesWhenDisabled()

@@ -35,9 +35,11 @@ QSize LogicalSize(const QPixmap& picture);
 void ShowClipped(QLabel* box, const QPixmap& picture);
 
 // Tells Qt that `box` is covered entirely by its opaque picture, so whatever lies
-// beneath it is never drawn first only to be painted over. Call it once the box has
-// its picture and its size; a box its picture does not cover, or a picture with
-// transparent parts, is left as it is.
+// beneath it is never drawn first only to be painted over; a box exactly the size of
+// its picture also has it drawn piece by piece of what needs repainting, the cheap way
+// when the controls above it change. Call it once the box has its picture and its
+// size; a box its picture does not cover, or a picture with transparent parts, is
+// left as it is.
 void MarkCoveredByPicture(QLabel* box);
 
 // Installs the application style under which pictures keep their colours in

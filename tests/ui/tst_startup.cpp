@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -102,9 +103,30 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
                                        {run.Form1(), "Image1"}, {run.Form2(), "Image2"},
                                        {run.Form3(), "Image1"}, {run.Form5(), "Image1"},
                                        {run.Form6(), "Image1"}}) {
-        const QLabel* background = window->findChild<QLabel*>(QString::fromLatin1(name));
+        QLabel* background = window->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY(background);
         QVERIFY2(background->testAttribute(Qt::WA_OpaquePaintEvent), name);
+
+        // Repainted through an area of several pieces, as when controls above it change, it
+        // shows its picture one to one in each piece and touches nothing outside them.
+        const QImage picture = background->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), background->size());
+        const QRect whole(QPoint(0, 0), background->size());
+        QRegion area;
+        for (const QRect& piece : {QRect(3, 5, 40, 30), QRect(30, 20, 25, 60), QRect(whole.width() - 17, 2, 17, 9),
+                                   QRect(0, whole.height() - 4, whole.width(), 4), QRect(60, 70, 1, 1)})
+            area += piece & whole;
+        QImage shown(background->size(), QImage::Format_RGB32);
+        shown.fill(qRgb(1, 2, 3));
+        // Rendering starts at the offset given with the top-left corner of the area.
+        background->render(&shown, area.boundingRect().topLeft(), area, QWidget::DrawWindowBackground);
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb expected = area.contains(QPoint(x, y)) ? picture.pixel(x, y) : qRgb(1, 2, 3);
+                if (shown.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2,%3").arg(QLatin1String(name)).arg(x).arg(y)));
+            }
+        }
     }
 }
 
