@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace pictures {
@@ -138,22 +139,27 @@ QImage TransparentByBottomLeft(const QImage& picture)
         // clears exactly the pixels of it, whichever entries they use. The pixels are looked
         // up straight into the premultiplied format a pixmap keeps, so turning the result
         // into a pixmap copies nothing and converts nothing.
-        QList<QRgb> table = picture.colorTable();
-        table.resize(256, qRgba(0, 0, 0, 0));
-        for (QRgb& entry : table)
-            entry = (entry | 0xFF000000u) == key ? qRgba(0, 0, 0, 0) : qPremultiply(entry);
+        // A table of its own on the stack: the compiler knows no pixel written can change it.
+        std::array<QRgb, 256> colours{};
+        const QList<QRgb> table = picture.colorTable();
+        for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
+            const QRgb entry = table[i];
+            colours[std::size_t(i)] = (entry | 0xFF000000u) == key ? qRgba(0, 0, 0, 0) : qPremultiply(entry);
+        }
         QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return {};
         image.setDevicePixelRatio(picture.devicePixelRatio());
         const int width = picture.width();
         const int height = picture.height();
-        const QRgb* colours = table.constData();
-        for (int y = 0; y < height; ++y) {
-            const uchar* in = picture.constScanLine(y);
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const qsizetype inStride = picture.bytesPerLine();
+        const qsizetype outStride = image.bytesPerLine();
+        const uchar* in = picture.constBits();
+        uchar* out = image.bits();
+        for (int y = 0; y < height; ++y, in += inStride, out += outStride) {
+            auto* line = reinterpret_cast<QRgb*>(out);
             for (int x = 0; x < width; ++x)
-                out[x] = colours[in[x]];
+                line[x] = colours[in[x]];
         }
         return image;
     }
