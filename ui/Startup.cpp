@@ -64,6 +64,8 @@ void Program::Start(QApplication& app)
     form6->setEnabled(false);
 
     DescribeForAssistiveTechnology(m_windows);
+    for (const std::unique_ptr<QWidget>& window : m_created)
+        look::ReleaseFrameBufferWhenHidden(window.get());
     form7->show();
 }
 

@@ -1,6 +1,7 @@
 #include "WindowLook.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -39,7 +40,10 @@ public:
 // The pixels are the same: the picture at the box's top-left corner, one to one.
 class CoveringPicturePainter final : public QObject {
 public:
-    explicit CoveringPicturePainter(QLabel* box) : QObject(box), m_box(box) {}
+    explicit CoveringPicturePainter(QLabel* box) : QObject(box), m_box(box) { setObjectName(Name); }
+
+    // Found by name: without a meta-object of its own the class cannot be found by type.
+    static constexpr QLatin1StringView Name{"CoveringPicturePainter"};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -61,6 +65,29 @@ protected:
 
 private:
     QLabel* m_box;
+};
+
+class FrameBufferReleaser final : public QObject {
+public:
+    explicit FrameBufferReleaser(QWidget* window) : QObject(window), m_window(window) { setObjectName(Name); }
+
+    static constexpr QLatin1StringView Name{"FrameBufferReleaser"};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A window minimised by the desktop (a spontaneous hide) keeps its buffer. Qt sizes
+        // the buffer back to the window's size, and paints all of it, before the window is
+        // next put on screen; one pixel rather than none keeps every platform's buffer valid.
+        if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
+            if (QBackingStore* store = m_window->backingStore(); store && store->size() != QSize(1, 1))
+                store->resize(QSize(1, 1));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
 };
 
 } // namespace
@@ -109,8 +136,14 @@ void MarkCoveredByPicture(QLabel* box)
     const QSize covered = LogicalSize(picture);
     if (covered.width() >= box->width() && covered.height() >= box->height())
         box->setAttribute(Qt::WA_OpaquePaintEvent);
-    if (covered == box->size() && box->frameWidth() == 0 && !box->findChild<CoveringPicturePainter*>())
+    if (covered == box->size() && box->frameWidth() == 0 && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
         box->installEventFilter(new CoveringPicturePainter(box));
+}
+
+void ReleaseFrameBufferWhenHidden(QWidget* window)
+{
+    if (window->isWindow() && !window->findChild<QObject*>(FrameBufferReleaser::Name, Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new FrameBufferReleaser(window));
 }
 
 void KeepPicturesWhenDisabled()

@@ -42,6 +42,11 @@ void ShowClipped(QLabel* box, const QPixmap& picture);
 // left as it is.
 void MarkCoveredByPicture(QLabel* box);
 
+// Lets `window` give back the memory of its frame buffer each time it is hidden by the
+// program; it is drawn anew, whole, when it is shown again. Windows that are created
+// once and then hidden for most of a session hold nothing they do not show.
+void ReleaseFrameBufferWhenHidden(QWidget* window);
+
 // Installs the application style under which pictures keep their colours in
 // a disabled window: a window locked behind the help, about or results window
 // still shows its artwork as it is; only its controls look unavailable.

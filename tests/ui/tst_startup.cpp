@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +30,7 @@ private slots:
     void windowsAtStart();
     void setupCentredAtFirstShowing();
     void opaquePicturesCoverTheirBoxes();
+    void hiddenWindowShownWholeAgain();
     void programEnds_data();
     void programEnds();
     void messageBoxLooks();
@@ -128,6 +130,46 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
             }
         }
     }
+}
+
+void TestStartup::hiddenWindowShownWholeAgain()
+{
+    // A window hidden by the program gives back its frame buffer; shown again, it is on
+    // screen whole and as it was, not a remnant of the small buffer.
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    QWidget* splash = run.Form7();
+    QVERIFY(!splash->isVisible());
+    QVERIFY(splash->backingStore());
+    QCOMPARE(splash->backingStore()->size(), QSize(1, 1));
+
+    TForm1* setup = run.Form1();
+    setup->hide();
+    QCOMPARE(setup->backingStore()->size(), QSize(1, 1));
+    setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(setup));
+    QTRY_COMPARE(setup->backingStore()->size(), setup->size());
+    QCoreApplication::processEvents();
+
+    const QImage onScreen = setup->screen()->grabWindow(setup->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = setup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), setup->size());
+    QCOMPARE(expected.size(), setup->size());
+    // The answer box with the focus may blink its cursor between the two looks.
+    QRect blinking;
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == setup)
+        blinking = QRect(focused->mapTo(setup, QPoint(0, 0)), focused->size());
+    int compared = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (blinking.contains(x, y))
+                continue;
+            ++compared;
+            if (onScreen.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("differs at %1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(compared > expected.width() * expected.height() / 2);
 }
 
 void TestStartup::setupCentredAtFirstShowing()
