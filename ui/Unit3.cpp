@@ -42,8 +42,15 @@ void UnlockSetupAndQuiz(const WindowSet& windows)
         form2->setEnabled(true);
 }
 
-void ReturnFocusBeneath(const WindowSet& windows)
+void CloseOverlay(QWidget* overlay, QCloseEvent* event, const WindowSet& windows,
+                  const std::function<void()>& formClose)
 {
+    const bool wasActive = overlay->isActiveWindow();
+    formClose();
+    event->accept();
+    overlay->hide();
+    if (!wasActive)
+        return;
     for (QWidget* window : {quizWindow(windows), setupWindow(windows)}) {
         if (window && window->isVisible() && window->isEnabled()) {
             window->activateWindow();
@@ -99,12 +106,7 @@ void TForm3::showEvent(QShowEvent* event)
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
-    const bool wasActive = isActiveWindow();
-    FormClose();
-    event->accept();
-    hide();
-    if (wasActive)
-        ReturnFocusBeneath(m_windows);
+    CloseOverlay(this, event, m_windows, [this] { FormClose(); });
 }
 
 void TForm3::CentreOnScreen()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "WindowSet.h"
 
 class ClickableLabel;
@@ -12,9 +14,11 @@ class QShowEvent;
 // no input; closing it gives them their input back.
 void LockSetupAndQuiz(const WindowSet& windows);
 void UnlockSetupAndQuiz(const WindowSet& windows);
-// Hands the focus back to the setup or quiz window under a closed overlay, as
-// the desktop would on a system whose window manager does not do it.
-void ReturnFocusBeneath(const WindowSet& windows);
+// Closes the help or about window by any means: runs its close handler, hides
+// it, and hands the focus back to the setup or quiz window beneath, as the
+// desktop would on a system whose window manager does not do it.
+void CloseOverlay(QWidget* overlay, QCloseEvent* event, const WindowSet& windows,
+                  const std::function<void()>& formClose);
 
 // The help window: the chart of romaji, hiragana and katakana.
 class TForm3 final : public QWidget {

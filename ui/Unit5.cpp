@@ -188,10 +188,5 @@ void TForm5::showEvent(QShowEvent* event)
 
 void TForm5::closeEvent(QCloseEvent* event)
 {
-    const bool wasActive = isActiveWindow();
-    FormClose();
-    event->accept();
-    hide();
-    if (wasActive)
-        ReturnFocusBeneath(m_windows);
+    CloseOverlay(this, event, m_windows, [this] { FormClose(); });
 }
