@@ -207,24 +207,13 @@ void TForm1::BuildControls(QWidget* client)
 
 void TForm1::BuildMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false);
+    QMenu* file1 = look::AddMenu(menuBar(), QStringLiteral("File"), "File1");
+    m_quit1 = look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
 
-    // Captions carry no '&': no item has an access letter or a shortcut.
-    QMenu* file1 = bar->addMenu(QStringLiteral("File"));
-    file1->setObjectName(QStringLiteral("File1"));
-    m_quit1 = file1->addAction(QStringLiteral("Quit"));
-    m_quit1->setObjectName(QStringLiteral("Quit1"));
-    connect(m_quit1, &QAction::triggered, this, [this] { Quit1Click(); });
-
-    QMenu* help1 = bar->addMenu(QStringLiteral("Help"));
-    help1->setObjectName(QStringLiteral("Help1"));
-    m_about1 = help1->addAction(QStringLiteral("About..."));
-    m_about1->setObjectName(QStringLiteral("About1"));
-    connect(m_about1, &QAction::triggered, this, [this] { About1Click(); });
-    m_hiraganahelp1 = help1->addAction(QStringLiteral("Help..."));
-    m_hiraganahelp1->setObjectName(QStringLiteral("Hiraganahelp1"));
-    connect(m_hiraganahelp1, &QAction::triggered, this, [this] { Hiraganahelp1Click(); });
+    QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
+    m_about1 = look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
+    m_hiraganahelp1 =
+        look::AddMenuItem(help1, QStringLiteral("Help..."), "Hiraganahelp1", [this] { Hiraganahelp1Click(); });
 }
 
 void TForm1::FormCreate() { EditNumbersOnly(m_edit1); }

@@ -135,27 +135,13 @@ void TForm2::BuildControls(QWidget* client)
 
 void TForm2::BuildMenu()
 {
-    QMenuBar* bar = menuBar();
-    bar->setNativeMenuBar(false);
+    QMenu* file1 = look::AddMenu(menuBar(), QStringLiteral("File"), "File1");
+    m_mainMenu2 = look::AddMenuItem(file1, QStringLiteral("Main Menu"), "MainMenu2", [this] { MainMenu2Click(); });
+    m_quit1 = look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
 
-    // Captions carry no '&': no item has an access letter or a shortcut.
-    QMenu* file1 = bar->addMenu(QStringLiteral("File"));
-    file1->setObjectName(QStringLiteral("File1"));
-    m_mainMenu2 = file1->addAction(QStringLiteral("Main Menu"));
-    m_mainMenu2->setObjectName(QStringLiteral("MainMenu2"));
-    connect(m_mainMenu2, &QAction::triggered, this, [this] { MainMenu2Click(); });
-    m_quit1 = file1->addAction(QStringLiteral("Quit"));
-    m_quit1->setObjectName(QStringLiteral("Quit1"));
-    connect(m_quit1, &QAction::triggered, this, [this] { Quit1Click(); });
-
-    QMenu* help1 = bar->addMenu(QStringLiteral("Help"));
-    help1->setObjectName(QStringLiteral("Help1"));
-    m_about1 = help1->addAction(QStringLiteral("About..."));
-    m_about1->setObjectName(QStringLiteral("About1"));
-    connect(m_about1, &QAction::triggered, this, [this] { About1Click(); });
-    m_n1 = help1->addAction(QStringLiteral("Help..."));
-    m_n1->setObjectName(QStringLiteral("N1"));
-    connect(m_n1, &QAction::triggered, this, [this] { N1Click(); });
+    QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
+    m_about1 = look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
+    m_n1 = look::AddMenuItem(help1, QStringLiteral("Help..."), "N1", [this] { N1Click(); });
 }
 
 void TForm2::FormCreate()

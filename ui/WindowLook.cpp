@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -151,6 +154,22 @@ void KeepPicturesWhenDisabled()
     // Once per application: a second proxy around the first would change nothing.
     if (!dynamic_cast<PictureKeepingStyle*>(QApplication::style()))
         QApplication::setStyle(new PictureKeepingStyle);
+}
+
+QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName)
+{
+    bar->setNativeMenuBar(false);
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(objectName));
+    return menu;
+}
+
+QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName, std::function<void()> handler)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(objectName));
+    QObject::connect(item, &QAction::triggered, menu, [handler = std::move(handler)] { handler(); });
+    return item;
 }
 
 void CentreOnScreen(QWidget* window)

@@ -5,7 +5,12 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPixmap;
 class QWidget;
 
@@ -51,6 +56,12 @@ void ReleaseFrameBufferWhenHidden(QWidget* window);
 // a disabled window: a window locked behind the help, about or results window
 // still shows its artwork as it is; only its controls look unavailable.
 void KeepPicturesWhenDisabled();
+
+// A menu of the menu bar and an item of a menu, named as the windows name them.
+// Captions carry no '&': no item has an access letter or a shortcut.
+QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName);
+QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName,
+                     std::function<void()> handler);
 
 // Centres the whole window, frame included, on its screen, no further left
 // or up than the screen's top-left corner.
