@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <stdexcept>
 
@@ -27,6 +29,18 @@
 #include "WindowLook.h"
 
 namespace {
+
+// The font for a button's caption, narrowed where the caption is wider than
+// the button's inside ("[:: Check ::]" is, in DejaVu Sans Bold), so that no
+// part of it is cut off.
+QFont fittingCaption(QPushButton* button, const QFont& font)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.fontMetrics = QFontMetrics(font);
+    const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    return look::NarrowedToFit(font, button->text(), inside.width());
+}
 
 QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, QRect box)
 {
@@ -112,7 +126,7 @@ void TForm2::BuildControls(QWidget* client)
     m_button1 = new QPushButton(QStringLiteral("[:: Check ::]"), client);
     m_button1->setObjectName(QStringLiteral("Button1"));
     m_button1->setGeometry(344, 96, 75, 25);
-    m_button1->setFont(look::Verdana(10, true));
+    m_button1->setFont(fittingCaption(m_button1, look::Verdana(10, true)));
     connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     m_button2 = new QPushButton(QStringLiteral(">> NEXT >>"), client);

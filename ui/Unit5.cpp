@@ -20,9 +20,6 @@ namespace {
 
 // Right edge of the room the texts may use: the inner edge of the ochre panel.
 constexpr int TextRight = 196;
-// Narrowest a text is drawn to keep it in its room, in percent of its width.
-constexpr int NarrowestStretch = 75;
-
 QFont verdana(int pointSize, bool bold = false, bool underline = false)
 {
     QFont font = look::Verdana(pointSize, bold);
@@ -39,45 +36,6 @@ ClickableLabel* makeText(QWidget* parent, const char* name)
     return label;
 }
 
-int advanceAt(QFont font, int stretch, const QString& text)
-{
-    font.setStretch(stretch);
-    return QFontMetrics(font).horizontalAdvance(text);
-}
-
-// The widest stretch, in whole percent down to the narrowest allowed, at which `text` fits
-// `room`; the narrowest when none does. Every stretch tried loads a font of its own, so as
-// few are tried as can be: a text drawn narrower shrinks about in proportion, so the first
-// try lands next to the boundary; from there single steps, then growing ones, find a stretch
-// on its other side, and halving what lies between finishes. A text grows with its stretch,
-// so this finds the same stretch as trying every one from 99 down.
-int widestFittingStretch(const QFont& font, const QString& text, int room, int fullWidth)
-{
-    const auto fits = [&](int stretch) { return advanceAt(font, stretch, text) <= room; };
-    // `good` fits (or is the narrowest, taken when nothing fits); `bad` does not (100 is the
-    // full width, already known not to fit).
-    int good = NarrowestStretch;
-    int bad = 100;
-    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), good, bad - 1);
-    const bool upwards = fits(estimate);
-    (upwards ? good : bad) = estimate;
-    int step = 1;
-    for (int taken = 1; bad - good > 1; ++taken) {
-        const int probe = upwards ? std::min(good + step, bad - 1) : std::max(bad - step, good + 1);
-        const bool probeFits = fits(probe);
-        (probeFits ? good : bad) = probe;
-        if (probeFits != upwards)
-            break;
-        if (taken >= 2)
-            step *= 2;
-    }
-    while (bad - good > 1) {
-        const int middle = good + (bad - good) / 2;
-        (fits(middle) ? good : bad) = middle;
-    }
-    return good;
-}
-
 // Puts a text at its point. A face wider than the one the layout was drawn
 // with would push a text into its neighbour or past the panel, so a text that
 // does not fit the room up to `right` is drawn narrower, never cut.
@@ -86,12 +44,8 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 {
     look::SetTextColour(label, colour);
 
-    const int room = right - box.x();
-    int width = QFontMetrics(font).horizontalAdvance(text);
-    if (width > room) {
-        font.setStretch(widestFittingStretch(font, text, room, width));
-        width = QFontMetrics(font).horizontalAdvance(text);
-    }
+    font = look::NarrowedToFit(font, text, right - box.x());
+    const int width = QFontMetrics(font).horizontalAdvance(text);
     label->setFont(font);
     label->setText(text);
     const int height = std::max(box.height(), QFontMetrics(font).height());

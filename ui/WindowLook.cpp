@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QAction>
 #include <QLabel>
@@ -93,6 +94,48 @@ private:
     QWidget* m_window;
 };
 
+// Narrowest a text is drawn to keep it in its room, in percent of its width.
+constexpr int NarrowestStretch = 75;
+
+int advanceAt(QFont font, int stretch, const QString& text)
+{
+    font.setStretch(stretch);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+// The widest stretch, in whole percent down to the narrowest allowed, at which `text` fits
+// `room`; the narrowest when none does. Every stretch tried loads a font of its own, so as
+// few are tried as can be: a text drawn narrower shrinks about in proportion, so the first
+// try lands next to the boundary; from there single steps, then growing ones, find a stretch
+// on its other side, and halving what lies between finishes. A text grows with its stretch,
+// so this finds the same stretch as trying every one from 99 down.
+int widestFittingStretch(const QFont& font, const QString& text, int room, int fullWidth)
+{
+    const auto fits = [&](int stretch) { return advanceAt(font, stretch, text) <= room; };
+    // `good` fits (or is the narrowest, taken when nothing fits); `bad` does not (100 is the
+    // full width, already known not to fit).
+    int good = NarrowestStretch;
+    int bad = 100;
+    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), good, bad - 1);
+    const bool upwards = fits(estimate);
+    (upwards ? good : bad) = estimate;
+    int step = 1;
+    for (int taken = 1; bad - good > 1; ++taken) {
+        const int probe = upwards ? std::min(good + step, bad - 1) : std::max(bad - step, good + 1);
+        const bool probeFits = fits(probe);
+        (probeFits ? good : bad) = probe;
+        if (probeFits != upwards)
+            break;
+        if (taken >= 2)
+            step *= 2;
+    }
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return good;
+}
+
 } // namespace
 
 QFont Verdana(int points, bool bold)
@@ -154,6 +197,14 @@ void KeepPicturesWhenDisabled()
     // Once per application: a second proxy around the first would change nothing.
     if (!dynamic_cast<PictureKeepingStyle*>(QApplication::style()))
         QApplication::setStyle(new PictureKeepingStyle);
+}
+
+QFont NarrowedToFit(QFont font, const QString& text, int room)
+{
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width > room)
+        font.setStretch(widestFittingStretch(font, text, room, width));
+    return font;
 }
 
 QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName)

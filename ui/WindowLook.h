@@ -57,6 +57,11 @@ void ReleaseFrameBufferWhenHidden(QWidget* window);
 // still shows its artwork as it is; only its controls look unavailable.
 void KeepPicturesWhenDisabled();
 
+// The windows were laid out for Verdana; where the face in use runs wider, a
+// text that does not fit `room` pixels is drawn narrower (down to 75 %) rather
+// than cut or pushed into its neighbour.
+QFont NarrowedToFit(QFont font, const QString& text, int room);
+
 // A menu of the menu bar and an item of a menu, named as the windows name them.
 // Captions carry no '&': no item has an access letter or a shortcut.
 QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName);

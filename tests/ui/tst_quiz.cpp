@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
 
@@ -159,6 +161,13 @@ void TestQuiz::controls()
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
         QVERIFY(button->autoDefault());
+        // The whole caption shows: none of it falls outside the button's inside.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(text) <= inside.width(),
+                 qPrintable(QStringLiteral("%1 px in %2 px").arg(QFontMetrics(button->font()).horizontalAdvance(text))
+                                .arg(inside.width())));
     }
     if (auto* picture = qobject_cast<QLabel*>(control)) {
         // Drawn at its own size from the top-left corner, cut off by the box.
