@@ -4,7 +4,6 @@
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -17,8 +16,23 @@ namespace {
 // must not reach the resource system.
 bool isPictureName(const QString& pictureName)
 {
-    static const QRegularExpression validName(QStringLiteral("^[0-9A-Z]{1,4}$"));
-    return validName.match(pictureName).hasMatch();
+    if (pictureName.isEmpty() || pictureName.size() > 4)
+        return false;
+    return std::all_of(pictureName.cbegin(), pictureName.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
+// A premultiplied colour over an opaque one.
+QRgb overOpaque(QRgb colour, QRgb ground)
+{
+    const uint alpha = qAlpha(colour);
+    if (alpha == 255)
+        return colour;
+    const uint rest = 255 - alpha;
+    const auto channel = [rest](uint top, uint below) { return top + (below * rest + 127) / 255; };
+    return qRgb(int(channel(uint(qRed(colour)), uint(qRed(ground)))), int(channel(uint(qGreen(colour)), uint(qGreen(ground)))),
+                int(channel(uint(qBlue(colour)), uint(qBlue(ground)))));
 }
 
 QImage decodeResource(const QString& path, const char* format)
@@ -173,6 +187,83 @@ QImage TransparentByBottomLeft(const QImage& picture)
             if ((line[x] | 0xFF000000u) == key)
                 line[x] = 0;
         }
+    }
+    return image;
+}
+
+QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoint at)
+{
+    if (picture.isNull() || ground.isNull() || !qFuzzyCompare(picture.devicePixelRatio(), ground.devicePixelRatio()))
+        return {};
+    const QRect part(at, picture.size());
+    if (!ground.rect().contains(part))
+        return {};
+    // Window artwork is decoded opaque, 32 bits a pixel, and read where it lies; any other
+    // ground is converted, the part under the picture only.
+    QImage below = ground;
+    QPoint from = at;
+    if (below.format() != QImage::Format_RGB32 && below.format() != QImage::Format_ARGB32_Premultiplied) {
+        below = ground.copy(part).convertToFormat(QImage::Format_RGB32);
+        from = QPoint(0, 0);
+    }
+
+    QImage image(picture.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(picture.devicePixelRatio());
+    const QRgb key = picture.pixel(0, picture.height() - 1) | 0xFF000000u;
+    const int width = picture.width();
+    const int height = picture.height();
+    const auto groundLine = [&below, from](int y) {
+        return reinterpret_cast<const QRgb*>(below.constScanLine(from.y() + y)) + from.x();
+    };
+
+    if (picture.format() == QImage::Format_Indexed8) {
+        // Each table entry is looked at once, before the pixels are walked, into what a
+        // pixel of it takes from the ground (the low 24 bits for the key colour, whichever
+        // entries hold it, nothing for any other) and what it adds (the opaque alpha for the
+        // key colour, its own premultiplied colour for any other). Pixel by pixel that is one
+        // look-up and no branch: the glyph's edges would make a branch hard to foresee. The
+        // two halves share one 64-bit entry, which no pixel written can be mistaken for.
+        std::array<quint64, 256> entries{};
+        std::array<bool, 256> blended{};
+        bool anyBlended = false;
+        const QList<QRgb> table = picture.colorTable();
+        for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
+            const QRgb colour = table[i];
+            const bool isKey = (colour | 0xFF000000u) == key;
+            const QRgb adds = isKey ? 0xFF000000u : qPremultiply(colour);
+            const QRgb takes = isKey ? 0x00FFFFFFu : 0u;
+            entries[std::size_t(i)] = (quint64(takes) << 32) | adds;
+            // A colour less than opaque is blended over the ground afterwards.
+            blended[std::size_t(i)] = !isKey && qAlpha(colour) != 255;
+            anyBlended = anyBlended || blended[std::size_t(i)];
+        }
+        for (int y = 0; y < height; ++y) {
+            const uchar* in = picture.constScanLine(y);
+            const QRgb* under = groundLine(y);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const quint64 entry = entries[in[x]];
+                out[x] = QRgb(entry) | (under[x] & QRgb(entry >> 32));
+            }
+            if (anyBlended) {
+                for (int x = 0; x < width; ++x) {
+                    if (blended[in[x]])
+                        out[x] = overOpaque(QRgb(entries[in[x]]), under[x] | 0xFF000000u);
+                }
+            }
+        }
+        return image;
+    }
+
+    const QImage top = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(top.constScanLine(y));
+        const QRgb* under = groundLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = (in[x] | 0xFF000000u) == key ? under[x] | 0xFF000000u : overOpaque(qPremultiply(in[x]), under[x]);
     }
     return image;
 }

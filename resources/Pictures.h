@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 // Every picture of the program is embedded with Qt's resource system.
@@ -28,6 +29,14 @@ QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio);
 // table comes back premultiplied (the format a pixmap is kept in), any other as ARGB32. The
 // device pixel ratio is kept; a null picture gives a null image.
 QImage TransparentByBottomLeft(const QImage& picture);
+
+// What a picture box showing `picture` transparently (as above) shows over an opaque
+// `ground`: the picture drawn over the part of `ground` whose top-left pixel is `at`, the
+// ground showing through wherever the picture has its background colour. Made once, the
+// result is copied at every repaint instead of blended. An opaque image of the picture's
+// size and device pixel ratio (`at` and the part are in device pixels); null when either
+// image is null, their ratios differ or the part does not lie inside `ground`.
+QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoint at);
 
 // The resource path of the double-resolution drawing of a piece of window artwork
 // (":/artwork/quiz.jpg" gives ":/artwork/quiz@2x.png").
