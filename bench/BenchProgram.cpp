@@ -331,37 +331,49 @@ int main(int argc, char* argv[])
     std::int64_t paintedAt = 0;
     std::int64_t paintedCpu = 0;
     int failures = 0;
+    // The splash window may be painted inside Start or later in the event loop; either way
+    // the run goes on from the event loop proper, once Start has returned.
+    bool started = false;
+    bool scheduled = false;
+    const auto goOn = [&] {
+        if (!started || paintedAt == 0 || scheduled)
+            return;
+        scheduled = true;
+        if (firstPaintOnly) {
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            // A box the run did not expect must not wait for an answer.
+            MessageBox::startRecording();
+            try {
+                if (nextSamples > 0)
+                    NextRun(program, nextSamples);
+                else
+                    MemoryRun(program);
+            } catch (const std::exception& failure) {
+                std::fprintf(stderr, "bench_program: %s\n", failure.what());
+                ++failures;
+            }
+            if (!MessageBox::recordedTexts().isEmpty()) {
+                std::fprintf(stderr, "bench_program: unexpected message: %s\n",
+                             qPrintable(MessageBox::recordedTexts().join(QStringLiteral(" | "))));
+                ++failures;
+            }
+            MessageBox::stopRecording();
+            QCoreApplication::exit(0);
+        });
+    };
     app.WatchFirstPaint(
         [](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
         [&](std::int64_t at, std::int64_t cpu) {
             paintedAt = at;
             paintedCpu = cpu;
-            if (firstPaintOnly) {
-                QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-                return;
-            }
-            QTimer::singleShot(0, [&] {
-                // A box the run did not expect must not wait for an answer.
-                MessageBox::startRecording();
-                try {
-                    if (nextSamples > 0)
-                        NextRun(program, nextSamples);
-                    else
-                        MemoryRun(program);
-                } catch (const std::exception& failure) {
-                    std::fprintf(stderr, "bench_program: %s\n", failure.what());
-                    ++failures;
-                }
-                if (!MessageBox::recordedTexts().isEmpty()) {
-                    std::fprintf(stderr, "bench_program: unexpected message: %s\n",
-                                 qPrintable(MessageBox::recordedTexts().join(QStringLiteral(" | "))));
-                    ++failures;
-                }
-                MessageBox::stopRecording();
-                QCoreApplication::exit(0);
-            });
+            goOn();
         });
     program.Start(app);
+    started = true;
+    goOn();
     const std::int64_t shownAt = bench::MonotonicNs();
     const int code = QApplication::exec();
     program.Finish();

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -126,17 +127,22 @@ struct Samples {
     std::vector<double> startupCpuNs;
     std::vector<double> peakKiB;
     std::vector<double> peakOverlaysKiB;
-    // Where the start-up goes: spawn to main, the application object, the
-    // windows created and shown, the event loop up to the painted frame.
+    // Where the start-up goes: spawn to main, the application object, from there to the
+    // splash window's painted frame; and, after the figure, the rest of the start-up (the
+    // windows built once the splash window is on screen).
     std::vector<double> stageNs[4];
 
     void Add(const ChildRun& run)
     {
-        const long long stamps[5] = {run.spawnedAt, Figure(run, "main-ns"), Figure(run, "app-ns"),
-                                     Figure(run, "shown-ns"), Figure(run, "first-paint-ns")};
+        const long long spawned = run.spawnedAt;
+        const long long entered = Figure(run, "main-ns");
+        const long long app = Figure(run, "app-ns");
+        const long long painted = Figure(run, "first-paint-ns");
+        const long long started = Figure(run, "shown-ns");
+        const long long stages[4] = {entered - spawned, app - entered, painted - app, std::max(0LL, started - painted)};
         for (int stage = 0; stage < 4; ++stage)
-            stageNs[stage].push_back(static_cast<double>(stamps[stage + 1] - stamps[stage]));
-        startupNs.push_back(static_cast<double>(stamps[4] - stamps[0]));
+            stageNs[stage].push_back(static_cast<double>(stages[stage]));
+        startupNs.push_back(static_cast<double>(painted - spawned));
         startupCpuNs.push_back(static_cast<double>(Figure(run, "first-paint-cpu-ns")));
         peakKiB.push_back(static_cast<double>(Figure(run, "peak-rss-kib")));
         const auto overlays = run.figures.find("peak-rss-overlays-kib");
@@ -147,8 +153,8 @@ struct Samples {
 
 void PrintStages(const Samples& sorami, const Samples& floor)
 {
-    static const char* const names[4] = {"  spawn to main", "  application object", "  windows created, shown",
-                                         "  event loop to painted"};
+    static const char* const names[4] = {"  spawn to main", "  application object", "  splash built and painted",
+                                         "  (then the other windows)"};
     for (int stage = 0; stage < 4; ++stage)
         std::printf("%-26s %10.2f ms  %10.2f ms\n", names[stage], bench::Median(sorami.stageNs[stage]) / 1e6,
                     bench::Median(floor.stageNs[stage]) / 1e6);

@@ -1,7 +1,10 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFont>
+#include <QTimer>
 
 #include "Accessibility.h"
 #include "Pictures.h"
@@ -13,6 +16,60 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowLook.h"
+
+namespace {
+
+// Longest the start-up waits for the desktop to put the splash window on screen before it
+// goes on building the other windows anyway.
+constexpr int SplashPaintWaitMs = 500;
+
+class FirstPaintWatcher final : public QObject {
+public:
+    // Watches the whole application: a window covered by its controls gets no paint event of
+    // its own, only they do.
+    explicit FirstPaintWatcher(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~FirstPaintWatcher() override { qApp->removeEventFilter(this); }
+    FirstPaintWatcher(const FirstPaintWatcher&) = delete;
+    FirstPaintWatcher& operator=(const FirstPaintWatcher&) = delete;
+
+    bool Painted() const { return m_painted; }
+    void QuitOnPaint(QEventLoop* wait) { m_wait = wait; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window) {
+            m_painted = true;
+            // Quitting here still lets the frame being painted reach the screen first.
+            if (m_wait)
+                m_wait->quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    QEventLoop* m_wait = nullptr;
+    bool m_painted = false;
+};
+
+// The splash window is the learner's sign that the program has started, so it is shown and
+// painted before the other windows are built. Only window-system events are handled
+// meanwhile; clicks and keys wait for the event loop proper.
+void ShowAndPaint(QWidget* window)
+{
+    FirstPaintWatcher watcher(window);
+    window->show();
+    if (watcher.Painted() || !window->isVisible())
+        return;
+    QEventLoop wait;
+    watcher.QuitOnPaint(&wait);
+    QTimer::singleShot(SplashPaintWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 void ConfigureApplication(QApplication& app)
 {
@@ -27,7 +84,7 @@ void ConfigureApplication(QApplication& app)
     // Only closing the splash window ends the program; hiding windows never does,
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
-    look::KeepPicturesWhenDisabled();
+    look::InstallProgramStyle();
 }
 
 Program::Program() : m_state(std::make_unique<sorami::QuizState>()) {}
@@ -41,6 +98,10 @@ void Program::Start(QApplication& app)
     auto* form7 = new TForm7(m_windows);
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;
+    ShowAndPaint(form7);
+    // The desktop's close command is the one way to close the splash window this early; the
+    // program then ends as soon as its event loop runs, with every window built as usual.
+    const bool closedWhileStarting = !form7->isVisible();
 
     auto* form1 = new TForm1(*m_state, m_windows);
     m_created.emplace_back(form1);
@@ -66,7 +127,8 @@ void Program::Start(QApplication& app)
     DescribeForAssistiveTechnology(m_windows);
     for (const std::unique_ptr<QWidget>& window : m_created)
         look::ReleaseFrameBufferWhenHidden(window.get());
-    form7->show();
+    if (closedWhileStarting)
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void Program::Finish()

@@ -28,8 +28,10 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Sets the application's title, icon and fonts, then creates the windows in
-    // the order Form7, Form1, Form2, Form3, Form5, Form6 and shows the splash
-    // window. Needs the application object.
+    // the order Form7, Form1, Form2, Form3, Form5, Form6. The splash window is shown,
+    // and painted, as soon as it exists (window-system events other than input are
+    // handled meanwhile, so it may already be active when Start returns). Needs the
+    // application object.
     void Start(QApplication& app);
     // Destroys the windows, last created first, without running any close
     // handler. Must run while the application object still exists.

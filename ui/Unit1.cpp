@@ -173,7 +173,7 @@ void TForm1::BuildControls(QWidget* client)
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit1->setGeometry(109, 269, 41, 21);
     {
-        QFont small(QStringLiteral("MS Sans Serif"));
+        QFont small(look::InstalledOr(QStringLiteral("MS Sans Serif")));
         small.setPointSize(6);
         // Stated in full, or the window's bold would carry over.
         small.setBold(false);

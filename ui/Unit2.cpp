@@ -92,6 +92,7 @@ void TForm2::BuildControls(QWidget* client)
     m_image2 = new QLabel(client);
     m_image2->setObjectName(QStringLiteral("Image2"));
     look::ShowClipped(m_image2, background);
+    m_ground = background.toImage();
     m_image2->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
     client->setFixedSize(m_image2->size());
@@ -191,23 +192,30 @@ void TForm2::Aktivuoti()
     m_image3->hide();
     m_image4->hide();
     ShowAnswer(QString());
-    m_image5->hide();
-    m_image6->hide();
 
     const sorami::Question question = m_draw.DrawQuestion();
-    if (question.Badge == sorami::HintBadge::Hiragana)
-        m_image5->show();
-    else if (question.Badge == sorami::HintBadge::Katakana)
-        m_image6->show();
+    // Each badge is hidden unless this question shows it; one that stays is left alone
+    // rather than hidden and shown again, which would only repaint it.
+    m_image5->setVisible(question.Badge == sorami::HintBadge::Hiragana);
+    m_image6->setVisible(question.Badge == sorami::HintBadge::Katakana);
 
     // Looked up for the screen the window is on now, so the glyph's edges stay sharp on a
     // high-density screen; either picture covers the same 180 x 180 logical pixels.
+    const QImage picture = pictures::LoadKanaPictureFor(QString::fromStdString(question.PictureName),
+                                                        m_image1->devicePixelRatio());
     // Its background colour, that of the bottom-left pixel, is left out so the panel behind
-    // shows through.
-    const QPixmap kana = QPixmap::fromImage(pictures::TransparentByBottomLeft(pictures::LoadKanaPictureFor(
-        QString::fromStdString(question.PictureName), m_image1->devicePixelRatio())));
+    // shows through. The picture is drawn over that panel here, once, so a repaint copies it
+    // instead of blending it; where the panel's picture does not match the kana picture's
+    // resolution (a window on the lesser screen of a mixed desktop) it stays transparent.
+    const qreal groundRatio = m_ground.devicePixelRatio();
+    QImage shown = pictures::OverGroundByBottomLeft(
+        picture, m_ground, (QPointF(m_image1->pos() - m_image2->pos()) * groundRatio).toPoint());
+    if (shown.isNull())
+        shown = pictures::TransparentByBottomLeft(picture);
+    const QPixmap kana = QPixmap::fromImage(std::move(shown));
     m_image1->setPixmap(kana);
     m_image1->resize(look::LogicalSize(kana));
+    look::MarkCoveredByPicture(m_image1);
 }
 
 void TForm2::Tikrinti()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include "QuestionDraw.h"
@@ -55,6 +56,9 @@ private:
     WindowSet& m_windows;
     sorami::QuestionDraw m_draw;
 
+    // The quiz background as an image, sharing Image2's pixels: the ground the kana
+    // pictures are drawn over.
+    QImage m_ground;
     QLabel* m_image2 = nullptr;
     QLabel* m_image6 = nullptr;
     QLabel* m_image5 = nullptr;

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -25,16 +27,144 @@ namespace look {
 
 namespace {
 
-// Every picture of the program sits in a label; a disabled label would hand its
-// picture to the style to be greyed out.
-class PictureKeepingStyle final : public QProxyStyle {
+// Everything a piece of a control is drawn from: its kind and option fields, and what the
+// painter brings (font, pen, hints, resolution).
+struct PieceKey {
+    int piece = 0;
+    int state = 0;
+    int direction = 0;
+    QSize size;
+    qreal ratio = 1.0;
+    qint64 palette = 0;
+    QFont font;
+    QRgb pen = 0;
+    int hints = 0;
+    QString text;
+    int features = 0;
+    qint64 icon = 0;
+    QSize iconSize;
+    int lineWidth = 0;
+    int midLineWidth = 0;
+
+    bool operator==(const PieceKey&) const = default;
+};
+
+size_t qHash(const PieceKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.piece, key.state, key.size.width(), key.size.height(), key.palette, key.text,
+                      key.features, key.pen, key.lineWidth);
+}
+
+// Pictures of pieces of controls, each made the first time the piece is drawn in that state
+// and size. Where a control is redrawn over and over in the same few states (the quiz
+// window's answer box and buttons at every question), the style's anti-aliased outlines and
+// laid-out captions are drawn once instead of at every repaint. A picture is made with the
+// painter's own font, pen and hints, on a transparent ground, so drawing it over the window
+// is drawing the piece itself.
+class PieceCache final {
 public:
+    template <typename Option, typename Drawing>
+    void Draw(QPainter* painter, const Option& option, PieceKey key, Drawing draw)
+    {
+        const QPaintDevice* device = painter->device();
+        // Under a scaling painter (a window being printed or grabbed at another scale) the
+        // piece is drawn directly: a picture made at one scale would be blurred at another.
+        if (device == nullptr || painter->transform().type() > QTransform::TxTranslate || option.rect.isEmpty()) {
+            draw(option, painter);
+            return;
+        }
+        key.state = int(option.state.toInt());
+        key.direction = int(option.direction);
+        key.size = option.rect.size();
+        key.ratio = device->devicePixelRatio();
+        key.palette = option.palette.cacheKey();
+        key.font = painter->font();
+        key.pen = painter->pen().color().rgba();
+        key.hints = int(painter->renderHints().toInt());
+        auto found = m_pictures.constFind(key);
+        if (found == m_pictures.cend()) {
+            // A handful of states is all a window uses; should something ever ask for many
+            // more, the cache starts over rather than grow.
+            if (m_pictures.size() >= MaxPictures)
+                m_pictures.clear();
+            QPixmap picture((QSizeF(key.size) * key.ratio).toSize());
+            picture.setDevicePixelRatio(key.ratio);
+            picture.fill(Qt::transparent);
+            Option local = option;
+            local.rect = QRect(QPoint(0, 0), key.size);
+            {
+                QPainter piece(&picture);
+                piece.setFont(key.font);
+                piece.setPen(painter->pen());
+                piece.setBrush(painter->brush());
+                piece.setRenderHints(painter->renderHints());
+                piece.setLayoutDirection(painter->layoutDirection());
+                draw(local, &piece);
+            }
+            found = m_pictures.insert(key, picture);
+        }
+        painter->drawPixmap(option.rect.topLeft(), *found);
+    }
+
+private:
+    static constexpr qsizetype MaxPictures = 64;
+    QHash<PieceKey, QPixmap> m_pictures;
+};
+
+// The program's style: the platform's, with two changes.
+class ProgramStyle final : public QProxyStyle {
+public:
+    // Every picture of the program sits in a label; a disabled label would hand its picture
+    // to the style to be greyed out, and a window locked behind the help, about or results
+    // window must still show its artwork as it is.
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override
     {
         if (mode == QIcon::Disabled && option && qobject_cast<const QLabel*>(option->styleObject))
             return pixmap;
         return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
+
+    // Push buttons and edit-box frames are drawn through the piece cache.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButton || button == nullptr) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        PieceKey key;
+        key.piece = int(CE_PushButton);
+        key.text = button->text;
+        key.features = int(button->features);
+        key.icon = button->icon.cacheKey();
+        key.iconSize = button->iconSize;
+        m_pieces.Draw(painter, *button, std::move(key), [this, widget](const QStyleOptionButton& piece, QPainter* to) {
+            QProxyStyle::drawControl(CE_PushButton, &piece, to, widget);
+        });
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_PanelLineEdit || frame == nullptr) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        PieceKey key;
+        // Primitive and control elements are numbered apart; the sign keeps them apart here.
+        key.piece = -int(PE_PanelLineEdit) - 1;
+        key.features = int(frame->features);
+        key.lineWidth = frame->lineWidth;
+        key.midLineWidth = frame->midLineWidth;
+        m_pieces.Draw(painter, *frame, std::move(key), [this, widget](const QStyleOptionFrame& piece, QPainter* to) {
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &piece, to, widget);
+        });
+    }
+
+private:
+    mutable PieceCache m_pieces;
 };
 
 // Draws a picture box that its picture covers exactly, rectangle by rectangle of the area
@@ -138,9 +268,19 @@ int widestFittingStretch(const QFont& font, const QString& text, int room, int f
 
 } // namespace
 
+QString InstalledOr(const QString& family)
+{
+    // Asked for by name, a family that is not installed sends the font system through its
+    // whole fallback search on every face and size before it lands on the same choice.
+    static const QString fallback = QStringLiteral("DejaVu Sans");
+    const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive) ? family : fallback;
+}
+
 QFont Verdana(int points, bool bold)
 {
-    QFont font(QStringLiteral("Verdana"));
+    static const QString family = InstalledOr(QStringLiteral("Verdana"));
+    QFont font(family);
     font.setPointSize(points);
     font.setBold(bold);
     return font;
@@ -177,12 +317,12 @@ void ShowClipped(QLabel* box, const QPixmap& picture)
 void MarkCoveredByPicture(QLabel* box)
 {
     const QPixmap picture = box->pixmap();
-    if (picture.isNull() || picture.hasAlphaChannel())
-        return;
-    const QSize covered = LogicalSize(picture);
-    if (covered.width() >= box->width() && covered.height() >= box->height())
-        box->setAttribute(Qt::WA_OpaquePaintEvent);
-    if (covered == box->size() && box->frameWidth() == 0 && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
+    const bool opaque = !picture.isNull() && !picture.hasAlphaChannel();
+    const QSize covered = opaque ? LogicalSize(picture) : QSize();
+    box->setAttribute(Qt::WA_OpaquePaintEvent,
+                      opaque && covered.width() >= box->width() && covered.height() >= box->height());
+    if (opaque && covered == box->size() && box->frameWidth() == 0
+        && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
         box->installEventFilter(new CoveringPicturePainter(box));
 }
 
@@ -192,11 +332,11 @@ void ReleaseFrameBufferWhenHidden(QWidget* window)
         window->installEventFilter(new FrameBufferReleaser(window));
 }
 
-void KeepPicturesWhenDisabled()
+void InstallProgramStyle()
 {
     // Once per application: a second proxy around the first would change nothing.
-    if (!dynamic_cast<PictureKeepingStyle*>(QApplication::style()))
-        QApplication::setStyle(new PictureKeepingStyle);
+    if (!dynamic_cast<ProgramStyle*>(QApplication::style()))
+        QApplication::setStyle(new ProgramStyle);
 }
 
 QFont NarrowedToFit(QFont font, const QString& text, int room)

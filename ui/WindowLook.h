@@ -20,6 +20,9 @@ namespace look {
 // The caption of the splash, setup, quiz, help and results windows.
 inline const QString WindowCaption = QStringLiteral(":::Sorami [Hiragana and Katakana]:::");
 
+// `family` where it is installed, DejaVu Sans where it is not.
+QString InstalledOr(const QString& family);
+
 // Verdana (DejaVu Sans where Verdana is missing) at a size in points.
 QFont Verdana(int points, bool bold = false);
 
@@ -39,12 +42,12 @@ QSize LogicalSize(const QPixmap& picture);
 // not fit is cut off, what it leaves uncovered shows what lies behind.
 void ShowClipped(QLabel* box, const QPixmap& picture);
 
-// Tells Qt that `box` is covered entirely by its opaque picture, so whatever lies
+// Tells Qt whether `box` is covered entirely by its opaque picture, so whatever lies
 // beneath it is never drawn first only to be painted over; a box exactly the size of
 // its picture also has it drawn piece by piece of what needs repainting, the cheap way
-// when the controls above it change. Call it once the box has its picture and its
-// size; a box its picture does not cover, or a picture with transparent parts, is
-// left as it is.
+// when the controls above it change. Call it whenever the box has got its picture and
+// its size; a box its picture does not cover, or a picture with transparent parts, is
+// drawn over what lies beneath it.
 void MarkCoveredByPicture(QLabel* box);
 
 // Lets `window` give back the memory of its frame buffer each time it is hidden by the
@@ -52,10 +55,11 @@ void MarkCoveredByPicture(QLabel* box);
 // once and then hidden for most of a session hold nothing they do not show.
 void ReleaseFrameBufferWhenHidden(QWidget* window);
 
-// Installs the application style under which pictures keep their colours in
-// a disabled window: a window locked behind the help, about or results window
-// still shows its artwork as it is; only its controls look unavailable.
-void KeepPicturesWhenDisabled();
+// Installs the application style: the platform's, under which pictures keep their colours
+// in a disabled window (a window locked behind the help, about or results window still
+// shows its artwork as it is; only its controls look unavailable), and push buttons and
+// edit-box frames are drawn once per state and size and then copied.
+void InstallProgramStyle();
 
 // The windows were laid out for Verdana; where the face in use runs wider, a
 // text that does not fit `room` pixels is drawn narrower (down to 75 %) rather

@@ -117,7 +117,7 @@ void TestAbout::texts()
     QVERIFY(l);
     QCOMPARE(l->text(), text);
     QCOMPARE(l->pos(), at);
-    QCOMPARE(l->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(l->font().family(), VerdanaFamily());
     QCOMPARE(l->font().pointSize(), points);
     QCOMPARE(l->font().bold(), bold);
     QCOMPARE(l->font().underline(), link);

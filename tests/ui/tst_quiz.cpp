@@ -227,19 +227,41 @@ void TestQuiz::kanaDrawnTransparently()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run.Form2());
-    QCOMPARE(c.kana->geometry(), QRect(30, 90, 180, 180));
-    const QImage shown = c.kana->pixmap().toImage();
-    const QImage source = pictures::LoadKanaPicture(QString::fromStdString(sorami::PictureName(run.State().CurrentIndex)));
-    const QRgb background = source.pixel(0, source.height() - 1);
-    int glyph = 0;
-    for (int y = 0; y < source.height(); ++y) {
-        for (int x = 0; x < source.width(); ++x) {
-            const bool isBackground = (source.pixel(x, y) | 0xFF000000u) == (background | 0xFF000000u);
-            QCOMPARE(qAlpha(shown.pixel(x, y)) == 0, isBackground);
-            glyph += isBackground ? 0 : 1;
+    QWidget* form2 = run.Form2();
+    const QImage ground = pictures::LoadArtwork(pictures::QuizBackground, 1.0).convertToFormat(QImage::Format_RGB32);
+
+    // Three questions in turn, so each picture is seen drawn over the background anew
+    // rather than over the one before.
+    for (int question = 1; question <= 3; ++question) {
+        QCOMPARE(c.kana->geometry(), QRect(30, 90, 180, 180));
+        // What the learner sees there: the glyph in its own colours, and the quiz
+        // background wherever the picture has its background colour, that of its
+        // bottom-left pixel.
+        const QImage seen =
+            c.kana->parentWidget()->grab(c.kana->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage source =
+            pictures::LoadKanaPicture(QString::fromStdString(sorami::PictureName(run.State().CurrentIndex)));
+        QCOMPARE(seen.size(), source.size());
+        const QRgb background = source.pixel(0, source.height() - 1) | 0xFF000000u;
+        int glyph = 0;
+        int groundShown = 0;
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb own = source.pixel(x, y) | 0xFF000000u;
+                const bool isBackground = own == background;
+                const QRgb expectedPixel = isBackground ? ground.pixel(30 + x, 90 + y) | 0xFF000000u : own;
+                if ((seen.pixel(x, y) | 0xFF000000u) != expectedPixel)
+                    QFAIL(qPrintable(QStringLiteral("question %1, pixel %2,%3").arg(question).arg(x).arg(y)));
+                (isBackground ? groundShown : glyph) += 1;
+            }
         }
+        QVERIFY(glyph > 0);
+        QVERIFY(groundShown > 0);
+
+        QTest::keyClicks(focused(), QStringLiteral("zz"));
+        pressKey(form2, Qt::Key_Return);
+        pressKey(form2, Qt::Key_Return);
     }
-    QVERIFY(glyph > 0);
 }
 
 void TestQuiz::keyboardOnlyQuiz_data()

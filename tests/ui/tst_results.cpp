@@ -76,7 +76,7 @@ void TestResults::windowAtCreation()
     QVERIFY(button1);
     QCOMPARE(button1->text(), QStringLiteral(":::::[Close]:::::"));
     QCOMPARE(button1->geometry(), QRect(40, 272, 145, 25));
-    QCOMPARE(button1->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(button1->font().family(), VerdanaFamily());
     QCOMPARE(button1->font().pointSize(), 8);
     QVERIFY(!button1->font().bold());
     QVERIFY(button1->autoDefault());
@@ -93,7 +93,7 @@ void TestResults::windowAtCreation()
         QVERIFY2(l, figure.name);
         QCOMPARE(l->pos(), figure.at);
         QCOMPARE(l->text(), QString::fromLatin1(figure.text));
-        QCOMPARE(l->font().family(), QStringLiteral("Verdana"));
+        QCOMPARE(l->font().family(), VerdanaFamily());
         QCOMPARE(l->font().pointSize(), 12);
         QVERIFY(l->font().bold());
         QCOMPARE(l->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));

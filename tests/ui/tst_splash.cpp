@@ -62,7 +62,7 @@ void TestSplash::labels()
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->pos(), position);
-    QCOMPARE(label->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(label->font().family(), VerdanaFamily());
     QCOMPARE(label->font().pointSize(), points);
     QCOMPARE(label->font().bold(), bold);
     QCOMPARE(label->font().underline(), underlined);
@@ -78,14 +78,40 @@ void TestSplash::labels()
     QCOMPARE(picture->pixmap().size(), QSize(328, 176));
 }
 
+namespace {
+
+// Keeps every window from hearing that it became active, as when the desktop leaves the
+// focus with another program while this one starts.
+class ActivationHeldBack final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowActivate || QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void TestSplash::timerArmedOnlyByActivation()
 {
+    ActivationHeldBack heldBack;
+    qApp->installEventFilter(&heldBack);
     StartedProgram run;
     auto* timer = Control<QTimer>(run.Form7(), "Timer1");
     QVERIFY(timer);
     QCOMPARE(timer->interval(), 5000);
-    // Shown, but not yet active: the wait has not begun.
+    // Shown and painted, but not active: the wait has not begun.
+    QVERIFY(run.Form7()->isVisible());
+    QTest::qWait(100);
     QVERIFY(!timer->isActive());
+    qApp->removeEventFilter(&heldBack);
+
+    // Another window becoming active does not start it either; the splash window does.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!timer->isActive());
+    run.Form7()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     QVERIFY(timer->isActive());
     QVERIFY(run.Form1()->isHidden());

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "MessageBox.h"
 #include "QuizState.h"
@@ -28,6 +29,8 @@ class TestStartup final : public QObject {
 private slots:
     void applicationIdentity();
     void windowsAtStart();
+    void splashPaintedBeforeTheOtherWindows();
+    void splashClosedWhileStarting();
     void setupCentredAtFirstShowing();
     void opaquePicturesCoverTheirBoxes();
     void hiddenWindowShownWholeAgain();
@@ -81,6 +84,81 @@ void TestStartup::windowsAtStart()
     QVERIFY(run.Form1()->centralWidget()->y() >= run.Form1()->menuBar()->height());
     QVERIFY(run.Form2()->centralWidget()->y() >= run.Form2()->menuBar()->height());
     QCOMPARE(run.Form2()->pos(), QPoint(566, 418));
+}
+
+namespace {
+
+bool isSplash(const QObject* object)
+{
+    return object->isWidgetType() && static_cast<const QWidget*>(object)->window()->objectName() == QLatin1String("Form7");
+}
+
+// Notes which of the program's windows exist when the splash window is first painted.
+class SplashFirstPaint final : public QObject {
+public:
+    bool seen = false;
+    QStringList windowsThen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen && event->type() == QEvent::Paint && isSplash(watched)) {
+            seen = true;
+            for (const QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName().startsWith(QLatin1String("Form")))
+                    windowsThen << window->objectName();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Closes the splash window as soon as it is shown, as the desktop's close command may
+// do while the program is still starting.
+class CloseSplashAtShow final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("Form7")) {
+            auto* splash = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(splash, [splash] { splash->close(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestStartup::splashPaintedBeforeTheOtherWindows()
+{
+    // The learner sees the splash window at once; the other windows are built after it is
+    // on screen, still in their order.
+    SplashFirstPaint watch;
+    qApp->installEventFilter(&watch);
+    StartedProgram run;
+    qApp->removeEventFilter(&watch);
+    QVERIFY(watch.seen);
+    QCOMPARE(watch.windowsThen, QStringList{QStringLiteral("Form7")});
+    for (QWidget* window : {static_cast<QWidget*>(run.Form1()), static_cast<QWidget*>(run.Form2()),
+                            static_cast<QWidget*>(run.Form3()), static_cast<QWidget*>(run.Form5()),
+                            static_cast<QWidget*>(run.Form6())})
+        QVERIFY(window && window->isHidden());
+}
+
+void TestStartup::splashClosedWhileStarting()
+{
+    CloseSplashAtShow closer;
+    qApp->installEventFilter(&closer);
+    StartedProgram run;
+    qApp->removeEventFilter(&closer);
+    // Closed before start-up was over: every window is built all the same, and the
+    // program ends as soon as its event loop runs, without anything else happening.
+    QVERIFY(run.Form7()->isHidden());
+    QVERIFY(run.Form1() && run.Form2() && run.Form3() && run.Form5() && run.Form6());
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(42); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(run.Form1()->isHidden());
+    QVERIFY(MessageBox::recordedTexts().isEmpty());
 }
 
 void TestStartup::opaquePicturesCoverTheirBoxes()

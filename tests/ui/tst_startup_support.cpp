@@ -1,6 +1,7 @@
 #include "tst_startup_support.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -100,3 +101,10 @@ bool EndsTheProgram(const std::function<void()>& action)
 }
 
 int PointSize(const QWidget* widget) { return widget->font().pointSize(); }
+
+QString VerdanaFamily()
+{
+    return QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive)
+        ? QStringLiteral("Verdana")
+        : QStringLiteral("DejaVu Sans");
+}

@@ -52,6 +52,10 @@ private:
     Program m_program;
 };
 
+// The family the windows name for their Verdana texts: Verdana where it is installed,
+// DejaVu Sans, the face with the closest metrics, where it is not.
+QString VerdanaFamily();
+
 // A control of a window by its object name; null when there is none.
 template <typename T>
 T* Control(const QWidget* window, const char* name)
