@@ -4,10 +4,17 @@
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+
+#if defined(SORAMI_HAVE_LIBJPEG)
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
+#endif
 
 namespace pictures {
 namespace {
@@ -35,14 +42,94 @@ QRgb overOpaque(QRgb colour, QRgb ground)
                 int(channel(uint(qBlue(colour)), uint(qBlue(ground)))));
 }
 
+#if defined(SORAMI_HAVE_LIBJPEG) && defined(JCS_EXTENSIONS)
+// The window artwork is decoded by libjpeg itself, straight into the 32-bit format the
+// windows draw from, and without Qt's image plugins: finding and loading those is most of
+// what the first picture, the splash window's, costs at start-up. The decode is libjpeg's
+// default, the one Qt's reader uses, so the pixels are the same.
+
+// libjpeg reports a failure by jumping out of the decoder; the jump lands in runJpegStep.
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf landing;
+};
+
+struct JpegDecoder {
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->landing, 1);
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// Runs one step of libjpeg's; false when it failed. Nothing between here and libjpeg needs
+// destroying (plain data and a closure of references only), so the jump skips nothing.
+template <typename Step>
+bool runJpegStep(JpegDecoder& decoder, const Step& step)
+{
+    if (setjmp(decoder.failure.landing) != 0)
+        return false;
+    step();
+    return true;
+}
+
+// Null when the data is no three-component JPEG or cannot be decoded.
+QImage decodeJpegItself(const QByteArray& data)
+{
+    JpegDecoder decoder{};
+    decoder.info.err = jpeg_std_error(&decoder.failure.manager);
+    decoder.failure.manager.error_exit = jpegFailed;
+    decoder.failure.manager.output_message = jpegQuiet;
+    bool ok = runJpegStep(decoder, [&decoder] { jpeg_create_decompress(&decoder.info); });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto size = static_cast<unsigned long>(data.size());
+    ok = ok && runJpegStep(decoder, [&decoder, bytes, size] {
+        jpeg_mem_src(&decoder.info, bytes, size);
+        jpeg_read_header(&decoder.info, TRUE);
+    });
+    ok = ok && decoder.info.num_components == 3;
+    if (ok) {
+        // Pixels as a QRgb lies in memory: blue first on a little-endian machine. The fourth
+        // byte comes out 0xFF.
+        decoder.info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        ok = runJpegStep(decoder, [&decoder] { jpeg_start_decompress(&decoder.info); });
+    }
+    QImage picture;
+    if (ok) {
+        picture = QImage(int(decoder.info.output_width), int(decoder.info.output_height), QImage::Format_RGB32);
+        ok = !picture.isNull() && decoder.info.output_components == 4;
+    }
+    if (ok) {
+        uchar* const bits = picture.bits();
+        const qsizetype stride = picture.bytesPerLine();
+        ok = runJpegStep(decoder, [&decoder, bits, stride] {
+            while (decoder.info.output_scanline < decoder.info.output_height) {
+                JSAMPROW row = bits + stride * qsizetype(decoder.info.output_scanline);
+                jpeg_read_scanlines(&decoder.info, &row, 1);
+            }
+            jpeg_finish_decompress(&decoder.info);
+        });
+    }
+    jpeg_destroy_decompress(&decoder.info);
+    return ok ? picture : QImage();
+}
+#endif
+
 QImage decodeResource(const QString& path, const char* format)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
+    const QByteArray data = file.readAll();
+    if (path.endsWith(QLatin1String(".jpg")))
+        return DecodeJpeg(data);
     QImage picture;
-    if (!picture.loadFromData(file.readAll(), format)) {
+    if (!picture.loadFromData(data, format)) {
         return {};
     }
     return picture;
@@ -266,6 +353,19 @@ QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoin
             out[x] = (in[x] | 0xFF000000u) == key ? under[x] | 0xFF000000u : overOpaque(qPremultiply(in[x]), under[x]);
     }
     return image;
+}
+
+QImage DecodeJpeg(const QByteArray& data)
+{
+#if defined(SORAMI_HAVE_LIBJPEG) && defined(JCS_EXTENSIONS)
+    if (QImage picture = decodeJpegItself(data); !picture.isNull())
+        return picture;
+#endif
+    // Qt's reader, for what libjpeg was not asked to decode here (and where it is missing).
+    QImage picture;
+    if (!picture.loadFromData(data, "JPEG"))
+        return {};
+    return picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
 }
 
 QString Artwork2xPath(const char* resourcePath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
@@ -37,6 +38,10 @@ QImage TransparentByBottomLeft(const QImage& picture);
 // size and device pixel ratio (`at` and the part are in device pixels); null when either
 // image is null, their ratios differ or the part does not lie inside `ground`.
 QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoint at);
+
+// Decodes a JPEG picture the way the window artwork is decoded: 32 bits a pixel, opaque
+// (Format_RGB32). Null when the data is no picture Qt or libjpeg can read.
+QImage DecodeJpeg(const QByteArray& data);
 
 // The resource path of the double-resolution drawing of a piece of window artwork
 // (":/artwork/quiz.jpg" gives ":/artwork/quiz@2x.png").
