@@ -12,8 +12,9 @@
 //   bench_program --first-paint   ends at the first painted frame, for
 //                            profiling the start-up alone;
 //   bench_program --next N   starts a 999-question quiz the same way and times
-//                            N presses of NEXT (thread CPU time, the repaint
-//                            included) against N decodes of one kana picture.
+//                            N presses of NEXT (thread CPU time of the handler,
+//                            and of the handler with the repaint after it)
+//                            against N decodes of one kana picture.
 //
 // Started by bench_ui; it needs no display (QT_QPA_PLATFORM=offscreen).
 
