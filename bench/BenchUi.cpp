@@ -10,7 +10,7 @@
 //             one kana picture alone (bench_program --next); the same press with the
 //             repaint that follows it is printed beside it.
 //
-//   bench_ui [runs] [next-samples]      (defaults 15 and 300)
+//   bench_ui [runs] [next-samples]      (defaults 31 and 400)
 //
 // Process start is the launcher's monotonic clock read just before the child
 // is spawned; the child reports the same clock at its first painted frame.
@@ -183,8 +183,8 @@ void PrintInfo(const char* what, const std::vector<double>& measured, const std:
 
 int main(int argc, char* argv[])
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-    const int nextSamples = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
+    const int nextSamples = argc > 2 ? std::atoi(argv[2]) : 400;
     if (runs < 1 || nextSamples < 1 || nextSamples > 900) {
         std::fprintf(stderr, "usage: bench_ui [runs >= 1] [next-samples 1..900]\n");
         return 2;
