@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QTest>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "WindowLook.h"
