@@ -72,8 +72,4 @@ QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName);
 QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName,
                      std::function<void()> handler);
 
-// Centres the whole window, frame included, on its screen, no further left
-// or up than the screen's top-left corner.
-void CentreOnScreen(QWidget* window);
-
 } // namespace look
