@@ -57,6 +57,7 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     m_timer1->setInterval(5000);
     connect(m_timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
+    m_unactivatedHandOver->setObjectName(QStringLiteral("HandOverWithoutActivation"));
     m_unactivatedHandOver->setSingleShot(true);
     m_unactivatedHandOver->setInterval(m_timer1->interval());
     connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
