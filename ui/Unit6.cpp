@@ -49,6 +49,9 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
       m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
+    // The name may have been written in kana.
+    m_label1->setFont(look::VerdanaWithKana(12, true));
+    m_label1->adjustSize();
     setWindowTitle(look::WindowCaption);
 
     const QPixmap background = look::Artwork(pictures::ResultsBackground);
