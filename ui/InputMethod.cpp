@@ -10,8 +10,8 @@ namespace {
 
 // Answers the input method's question whether the box takes its input with no, on every
 // asking. Clearing the box's input-method attribute alone was not enough with ibus: an edit
-// box sets the attribute again whenever it changes its mode, and what the box answers is
-// what every input method goes by.
+// box sets the attribute again whenever it changes its mode, while the platform's input
+// context goes by what the focused box answers.
 class KeysAsTyped final : public QObject {
 public:
     explicit KeysAsTyped(QWidget* box) : QObject(box), m_box(box) { setObjectName(Name); }
@@ -29,7 +29,8 @@ protected:
             for (int bit = 0; bit < 32; ++bit) {
                 const uint asked = uint(query->queries().toInt()) & (1u << bit);
                 if (asked)
-                    query->setValue(Qt::InputMethodQuery(asked), asked == Qt::ImEnabled ? QVariant(false) : QVariant());
+                    query->setValue(Qt::InputMethodQuery(asked),
+                                    asked == Qt::ImEnabled ? QVariant(false) : QVariant());
             }
             query->accept();
             return true;

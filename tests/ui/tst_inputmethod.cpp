@@ -98,7 +98,10 @@ void TestInputMethod::init()
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestInputMethod::cleanup() { m_run.reset(); }
+void TestInputMethod::cleanup()
+{
+    m_run.reset();
+}
 
 void TestInputMethod::boxesTellTheInputMethod_data()
 {
