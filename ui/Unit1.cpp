@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ClickableLabel.h"
+#include "InputMethod.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
@@ -133,7 +134,7 @@ void TForm1::BuildControls(QWidget* client)
     m_edit2 = new QLineEdit(QStringLiteral("Tarvinel"), client);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_edit2->setGeometry(256, 273, 121, 26);
-    m_edit2->setFont(look::Verdana(11, true));
+    m_edit2->setFont(look::VerdanaWithKana(11, true));
     m_edit2->setFrame(false);
     m_edit2->setMaxLength(14);
     {
@@ -179,6 +180,7 @@ void TForm1::BuildControls(QWidget* client)
         m_edit1->setFont(small);
     }
     m_edit1->setMaxLength(3);
+    TakeKeysAsTyped(m_edit1);
     m_edit1->setEnabled(false);
 
     QFont scriptFont = look::Verdana(12, true);

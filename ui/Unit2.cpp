@@ -16,6 +16,7 @@
 
 #include <stdexcept>
 
+#include "InputMethod.h"
 #include "KanaCatalogue.h"
 #include "MessageBox.h"
 #include "Pictures.h"
@@ -119,6 +120,7 @@ void TForm2::BuildControls(QWidget* client)
     m_edit1->setFont(look::Verdana(10, true));
     m_edit1->setMaxLength(4);
     m_edit1->installEventFilter(this);
+    TakeKeysAsTyped(m_edit1);
 
     m_button1 = new QPushButton(QStringLiteral("[:: Check ::]"), client);
     m_button1->setObjectName(QStringLiteral("Button1"));

@@ -48,6 +48,9 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
       m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
+    // The name may have been written in kana.
+    m_label1->setFont(look::VerdanaWithKana(12, true));
+    m_label1->adjustSize();
     setWindowTitle(look::WindowCaption);
 
     const QPixmap background = look::Artwork(pictures::ResultsBackground);
