@@ -22,6 +22,7 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "TextRules.h"
 #include "Placement.h"
 #include "Unit2.h"
 #include "WindowLook.h"
@@ -137,6 +138,8 @@ void TForm1::BuildControls(QWidget* client)
     m_edit2->setFont(look::VerdanaWithKana(11, true));
     m_edit2->setFrame(false);
     m_edit2->setMaxLength(14);
+    // A name is one line of whole characters, however it was pasted.
+    textrules::KeepWholeCharacters(m_edit2, true);
     {
         // The name box takes the colour of the plate it sits on.
         QPalette palette = m_edit2->palette();

@@ -21,6 +21,7 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "TextRules.h"
 #include "Unit1.h"
 #include "WindowLook.h"
 #include "WindowProtocol.h"
@@ -119,6 +120,7 @@ void TForm2::BuildControls(QWidget* client)
     m_edit1->setGeometry(264, 96, 65, 24);
     m_edit1->setFont(look::Verdana(10, true));
     m_edit1->setMaxLength(4);
+    textrules::KeepWholeCharacters(m_edit1, false);
     m_edit1->installEventFilter(this);
     TakeKeysAsTyped(m_edit1);
 
