@@ -20,6 +20,7 @@ namespace {
 // manager never frames a window, and a place is not held against the learner for long.
 constexpr int CheckEveryMs = 20;
 constexpr int KeepAtMostMs = 3000;
+constexpr int WatchFramedMs = 400;
 
 bool isBorderless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
@@ -88,8 +89,9 @@ public:
     {
         m_target = std::move(target);
         m_since.start();
+        m_framed.invalidate();
         m_window->move(m_target());
-        m_keeping = !framesNeverCome() && !(m_window->isVisible() && isFramed(m_window));
+        m_keeping = !framesNeverCome();
         if (m_keeping)
             m_timer.start();
         else
@@ -102,16 +104,22 @@ public:
 private:
     // Once the window manager has framed the window, the frame is where the place is given
     // again if it came out elsewhere; until then nothing is moved, since Qt does not yet know
-    // where the inside will end up.
+    // where the inside will end up. A window manager may still be settling the window just
+    // after it framed it, so the place is watched a little longer.
     void Check()
     {
-        const bool visible = m_window->isVisible();
-        if (visible && isFramed(m_window)) {
+        if (m_window->isVisible() && isFramed(m_window)) {
+            if (!m_framed.isValid())
+                m_framed.start();
             const QMargins frame = frameNow(m_window);
             const QPoint want = m_target();
-            if (m_window->geometry().topLeft() - QPoint(frame.left(), frame.top()) != want)
-                m_window->move(want);
-            Finish();
+            // The inside is placed, not the frame: Qt's own idea of the frame can lag behind
+            // the window manager's, and move() would then take the place for already given.
+            const QPoint inside = want + QPoint(frame.left(), frame.top());
+            if (m_window->geometry().topLeft() != inside)
+                m_window->setGeometry(QRect(inside, m_window->size()));
+            if (m_framed.elapsed() > WatchFramedMs)
+                Finish();
         } else if (m_since.elapsed() > KeepAtMostMs) {
             Finish();
         }
@@ -126,6 +134,7 @@ private:
     QWidget* m_window;
     std::function<QPoint()> m_target;
     QElapsedTimer m_since;
+    QElapsedTimer m_framed;
     QTimer m_timer;
     bool m_keeping = false;
 };
