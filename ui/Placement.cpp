@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace placement {
 
@@ -69,6 +70,7 @@ public:
         setObjectName(Name);
         m_timer.setInterval(CheckEveryMs);
         connect(&m_timer, &QTimer::timeout, this, &PlaceKeeper::Check);
+        window->installEventFilter(this);
         // A window that goes away forgets what was seen of it.
         connect(window, &QObject::destroyed, [window] { framesSeen().remove(window); });
     }
@@ -100,6 +102,25 @@ public:
 
     bool Keeping() const { return m_keeping; }
     QPoint Target() const { return m_target(); }
+    // Where the window stood when it was last hidden; a hidden window's own geometry is
+    // whatever the window manager left its inside at when it let go of it.
+    std::optional<QPoint> PlaceWhenHidden() const { return m_placeWhenHidden; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window) {
+            if (event->type() == QEvent::Move && m_window->isVisible()) {
+                frameNow(m_window);
+            } else if (event->type() == QEvent::Hide) {
+                const QMargins frame = FrameOf(m_window);
+                m_placeWhenHidden = m_keeping ? m_target()
+                                              : m_window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+                Finish();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
     // Once the window manager has framed the window, the frame is where the place is given
@@ -135,6 +156,7 @@ private:
     std::function<QPoint()> m_target;
     QElapsedTimer m_since;
     QElapsedTimer m_framed;
+    std::optional<QPoint> m_placeWhenHidden;
     QTimer m_timer;
     bool m_keeping = false;
 };
@@ -152,11 +174,16 @@ QMargins FrameOf(const QWidget* window)
 
 QPoint OuterTopLeft(const QWidget* window)
 {
-    if (const PlaceKeeper* keeper = PlaceKeeper::Find(window); keeper && keeper->Keeping())
+    const PlaceKeeper* keeper = PlaceKeeper::Find(window);
+    if (keeper && keeper->Keeping())
         return keeper->Target();
+    if (keeper && !window->isVisible() && keeper->PlaceWhenHidden())
+        return *keeper->PlaceWhenHidden();
     const QMargins frame = FrameOf(window);
     return window->geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
+
+void Track(QWidget* window) { PlaceKeeper::Of(window); }
 
 void MoveOuter(QWidget* window, QPoint topLeft)
 {

@@ -20,6 +20,9 @@ namespace placement {
 // yet known, the frame's corner as the desktop reports it otherwise.
 QPoint OuterTopLeft(const QWidget* window);
 
+// Follows where `window` stands from now on, so its place is known also while it is hidden.
+void Track(QWidget* window);
+
 // Puts the outer top-left corner of `window` at `topLeft`, now and, once the window manager
 // has framed the window, again where the frame came out elsewhere.
 void MoveOuter(QWidget* window, QPoint topLeft);

@@ -8,6 +8,7 @@
 
 #include "Accessibility.h"
 #include "Pictures.h"
+#include "Placement.h"
 #include "QuizState.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -129,8 +130,10 @@ void Program::Start(QApplication& app)
     form6->setEnabled(false);
 
     DescribeForAssistiveTechnology(m_windows);
-    for (const std::unique_ptr<QWidget>& window : m_created)
+    for (const std::unique_ptr<QWidget>& window : m_created) {
         look::ReleaseFrameBufferWhenHidden(window.get());
+        placement::Track(window.get());
+    }
     if (closedWhileStarting)
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

@@ -273,7 +273,7 @@ void TForm2::ResetControls()
     // that does not activate the window when it is shown again.
     m_edit1->setFocus(Qt::OtherFocusReason);
     // Back at the place where it stood when the quiz began.
-    m_protocol.Windows().Form1->show();
+    m_protocol.ShowInPlace(m_protocol.Windows().Form1);
 }
 
 void TForm2::anuliuoti2()

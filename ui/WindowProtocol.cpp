@@ -122,9 +122,19 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void WindowProtocol::ShowInPlace(QWidget* window)
+{
+    // Some window managers place a window anew each time it is mapped again; a window the
+    // program shows again comes back where it was.
+    if (m_shownBefore.contains(window))
+        placement::MoveOuter(window, placement::OuterTopLeft(window));
+    m_shownBefore.insert(window);
+    window->show();
+}
+
 void WindowProtocol::ShowActive(QWidget* window)
 {
-    window->show();
+    ShowInPlace(window);
     window->raise();
     window->activateWindow();
 }

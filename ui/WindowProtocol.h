@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,10 @@ public:
     // message boxes closes, and never for a window that is hidden by the time the activation
     // arrives.
     void WatchActivation(QWidget* window, std::function<void()> handler);
-    // Shows a window the program puts up, in front, and asks the desktop to activate it.
+    // Shows a window where it stood when it was last hidden.
+    void ShowInPlace(QWidget* window);
+    // Shows a window the program puts up, in place and in front, and asks the desktop to
+    // activate it.
     void ShowActive(QWidget* window);
 
     // --- the help and about windows ---
@@ -98,4 +102,5 @@ private:
     // Each locked window's focused control when it was locked, given the focus back on unlock.
     QHash<QWidget*, QPointer<QWidget>> m_focusBeforeLock;
     bool m_helpPlaced = false;
+    QSet<QWidget*> m_shownBefore;
 };
