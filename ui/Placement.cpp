@@ -177,6 +177,10 @@ QPoint OuterTopLeft(const QWidget* window)
     const PlaceKeeper* keeper = PlaceKeeper::Find(window);
     if (keeper && keeper->Keeping())
         return keeper->Target();
+    // A hidden window moved by the program since (Qt keeps that move for its next showing)
+    // stands where it was moved to.
+    if (!window->isVisible() && window->testAttribute(Qt::WA_PendingMoveEvent))
+        return window->pos();
     if (keeper && !window->isVisible() && keeper->PlaceWhenHidden())
         return *keeper->PlaceWhenHidden();
     const QMargins frame = FrameOf(window);
