@@ -411,19 +411,19 @@ class Desktop:
 
     def move_pointer(self, x, y):
         """Moves the pointer to screen coordinates."""
-        self._input(["mousemove", "--sync", str(x), str(y)])
+        self._input(["mousemove", str(x), str(y)])
 
     def click(self, win, x, y, button=1):
         """An instant press and release at client-relative (x, y): no pause between the two."""
         cx, cy, _, _ = self.client_geometry(win)
-        self._input(["mousemove", "--sync", str(cx + x), str(cy + y), "mousedown", str(button),
+        self._input(["mousemove", str(cx + x), str(cy + y), "mousedown", str(button),
                      "mouseup", str(button)])
 
     def drag(self, win, x, y, dx, dy, steps=10, pause=0.03):
         """Presses at client-relative (x, y) (a title bar: negative y), moves by (dx, dy) in steps, releases."""
         cx, cy, _, _ = self.client_geometry(win)
         sx, sy = cx + x, cy + y
-        self._input(["mousemove", "--sync", str(sx), str(sy)])
+        self._input(["mousemove", str(sx), str(sy)])
         self._input(["mousedown", "1"])
         try:
             for i in range(1, steps + 1):
@@ -444,18 +444,25 @@ class Desktop:
     def type(self, text, delay_ms=30):
         self._input(["type", "--clearmodifiers", "--delay", str(delay_ms), text], timeout=30)
 
-    def activate(self, win):
-        """Asks the window manager to activate (raise and focus) the window; when it does not within a second
-        (no window manager, or one that refuses), sets the X input focus directly."""
+    def activate(self, win, force=True):
+        """Asks the window manager to activate (raise and focus) the window. When it has not done so within a
+        second (no window manager, or one that refuses), and force is true, sets the X input focus directly.
+        Returns whether the window is the active one afterwards."""
         if self.wm_supports("_NET_ACTIVE_WINDOW"):
             self._run(["xdotool", "windowactivate", str(win)], check=False)
             deadline = time.monotonic() + 1.0
             while time.monotonic() < deadline:
                 if self.active_window() == win:
-                    return
+                    return True
                 time.sleep(0.05)
+        if not force:
+            return False
         self._run(["xdotool", "windowraise", str(win)], check=False)
-        self._run(["xdotool", "windowfocus", "--sync", str(win)], check=False, timeout=5)
+        try:
+            self._run(["xdotool", "windowfocus", "--sync", str(win)], check=False, timeout=5)
+        except DesktopError:
+            pass
+        return self.active_window() == win
 
     def active_window(self):
         """The window manager's active window (_NET_ACTIVE_WINDOW), or the X input focus without one; 0 if none."""

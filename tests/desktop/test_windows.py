@@ -18,7 +18,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, missing_tools  # noqa: E402
+from desktop import Desktop, DesktopError, _poll, missing_tools  # noqa: E402
 
 CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
 ABOUT = r"^:::Sorami \[About\]:::$"
@@ -41,6 +41,7 @@ SETUP_PLAQUE = (452, 163)
 RESULTS_CLOSE = (112, 284)
 ABOUT_PICTURE = (103, 50)    # the logo panel, away from the labels
 SPLASH_PICTURE = (164, 50)   # the logo, away from the link
+HELP_POINT = (400, 300)      # anywhere on the chart
 MENU_FILE_X = 20
 MENU_HELP_X = 57
 
@@ -177,7 +178,6 @@ class App:
             found = self.visible().get(kind, [])
             return found[0] if len(found) == 1 else None
         try:
-            from desktop import _poll
             return _poll(f"the {kind} window", timeout, probe)
         except DesktopError as e:
             raise Failed(f"{e}; visible: {self.visible()}")
@@ -261,18 +261,18 @@ class App:
     def quiz_menu_height(self, quiz):
         return self.d.client_geometry(quiz)[3] - 320
 
-    def open_overlay(self, opener, which, menu_height=None):
+    def open_overlay(self, opener, which, menu_height=None, timeout=6):
         """Help > About... (which="about") or Help > Help... (which="help") from the opener's menu."""
         self.menu_item(opener, MENU_HELP_X, 1 if which == "about" else 2, menu_height)
         if which == "about":
             try:
-                return self.d.wait_window(ABOUT, 6)
+                return self.d.wait_window(ABOUT, timeout)
             except DesktopError as e:
                 raise Failed(str(e))
-        return self.wait_kind("help")
+        return self.wait_kind("help", timeout)
 
     def close_overlay(self, win, which):
-        self.d.click(win, *(ABOUT_PICTURE if which == "about" else (400, 300)))
+        self.d.click(win, *(ABOUT_PICTURE if which == "about" else HELP_POINT))
         self.d.wait_gone(win, 5)
 
     def drag_title(self, win, dx, dy):
@@ -459,7 +459,7 @@ def scenario_overlay_placements(app, r, d):
 def takes_input_again(app, r, d, name, beneath, menu_height=None):
     """Proves the window beneath takes input: its Help menu opens the help window, which is then closed."""
     try:
-        help_win = app.open_overlay(beneath, "help", menu_height)
+        help_win = app.open_overlay(beneath, "help", menu_height, timeout=4)
     except Failed as e:
         return r.check(name, False, f"its menu opened nothing ({e})", "its Help menu opens the help window")
     app.close_overlay(help_win, "help")
@@ -467,35 +467,42 @@ def takes_input_again(app, r, d, name, beneath, menu_height=None):
     return r.check(name, True, "its Help menu opened the help window", "its Help menu opens the help window")
 
 
-def scenario_quick_closings(app, r, d, repeats):
-    """(d) quick closings of help, about and results while another X client holds the focus: an instant click
-    on the inactive overlay; the overlay goes, the window beneath stays visible and takes input."""
+def scenario_quick_overlay_closings(app, r, d, which, repeats):
+    """(d) help or about closed by an instant click while another X client holds the focus: the overlay goes,
+    the setup window beneath stays visible and takes input again (its menu opens the help window)."""
     holder = d.start_focus_holder()
     setup = app.setup
-    for which in ("help", "about"):
-        for n in range(1, repeats + 1):
-            overlay = app.open_overlay(setup, which)
-            time.sleep(0.3)
-            d.activate(holder)
-            time.sleep(0.2)
-            d.click(overlay, *(ABOUT_PICTURE if which == "about" else (400, 300)))
-            try:
-                d.wait_gone(overlay, 3)
-                gone = True
-            except DesktopError:
-                gone = False
-            time.sleep(0.4)
-            still = d.is_viewable(overlay)
-            ok = r.check(f"{which} #{n}: quick click on the inactive {which} closes it", gone and not still,
-                         "gone" if gone and not still else "still shown", "gone")
-            ok = r.check(f"{which} #{n}: setup visible beneath", d.is_viewable(setup),
-                         "visible" if d.is_viewable(setup) else "hidden", "visible") and ok
-            ok = takes_input_again(app, r, d, f"{which} #{n}: setup takes input again", setup) and ok
-            if not ok:
-                raise Failed(f"quick closing of {which} left the program in a bad state")
+    for n in range(1, repeats + 1):
+        overlay = app.open_overlay(setup, which)
+        time.sleep(0.3)
+        d.activate(holder)
+        time.sleep(0.2)
+        d.click(overlay, *(ABOUT_PICTURE if which == "about" else HELP_POINT))
+        try:
+            d.wait_gone(overlay, 3)
+        except DesktopError:
+            pass
+        time.sleep(0.4)
+        ok = r.check(f"{which} #{n}: instant click on the inactive {which} closes it", not d.is_viewable(overlay),
+                     "still shown" if d.is_viewable(overlay) else "gone", "gone")
+        ok = r.check(f"{which} #{n}: setup visible beneath", d.is_viewable(setup),
+                     "visible" if d.is_viewable(setup) else "hidden", "visible") and ok
+        ok = takes_input_again(app, r, d, f"{which} #{n}: setup takes input again", setup) and ok
+        if not ok:
+            raise Failed(f"stopped after quick closing #{n} of {which}")
+
+
+def scenario_quick_results_closings(app, r, d, repeats):
+    """(d) the results window closed by an instant click on Close while another X client holds the focus: the
+    results go, the setup window comes back and stays for the next second, and a new quiz starts from it."""
+    holder = d.start_focus_holder()
+    setup = app.setup
     app.choose(1)
     for n in range(1, repeats + 1):
         quiz = app.start_quiz()
+        if n > 1:
+            r.check(f"results #{n - 1}: setup takes input again (a new quiz starts)", True, "quiz window",
+                    "quiz window")
         app.answer()
         results = app.wait_kind("results")
         time.sleep(0.2)
@@ -504,30 +511,43 @@ def scenario_quick_closings(app, r, d, repeats):
         d.click(results, *RESULTS_CLOSE)
         try:
             d.wait_gone(results, 3)
-            gone = True
         except DesktopError:
-            gone = False
-        r.check(f"results #{n}: quick click on Close of the inactive results closes it", gone,
-                "gone" if gone else "still shown", "gone")
-        # Nothing may vanish over the next second: the setup window stays up.
-        deadline = time.monotonic() + 1.0
+            pass
+        r.check(f"results #{n}: instant click on Close of the inactive results closes it",
+                not d.is_viewable(results), "still shown" if d.is_viewable(results) else "gone", "gone")
+        # Nothing may vanish over the next second: the setup window comes and stays.
         lost = None
-        while time.monotonic() < deadline:
-            if not d.is_viewable(setup):
-                lost = f"setup hidden {1.0 - (deadline - time.monotonic()):.2f} s after the click"
-                break
-            time.sleep(0.05)
-        ok = r.check(f"results #{n}: setup visible for the next second", lost is None and not d.is_viewable(quiz),
-                     lost or ("quiz visible too" if d.is_viewable(quiz) else "setup stays, nothing else"),
+        try:
+            app.wait_kind("setup", 3)
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                if not d.is_viewable(setup):
+                    lost = f"setup hidden again {1.0 - (deadline - time.monotonic()):.2f} s later"
+                    break
+                time.sleep(0.05)
+        except Failed:
+            lost = "setup not shown"
+        quiz_shown = d.is_viewable(quiz)
+        ok = r.check(f"results #{n}: setup shown and still there a second later", lost is None and not quiz_shown,
+                     lost or ("quiz visible too" if quiz_shown else "setup stays, nothing else"),
                      "setup stays visible")
         if not ok:
-            raise Failed("the setup window did not stay after the results closed")
-    takes_input_again(app, r, d, "after the quick results closings, setup takes input again", setup)
+            raise Failed(f"stopped after quick closing #{n} of results")
+    try:
+        app.start_quiz()
+    except Failed as e:
+        r.check(f"results #{repeats}: setup takes input again (a new quiz starts)", False, str(e), "quiz window")
+        raise
+    r.check(f"results #{repeats}: setup takes input again (a new quiz starts)", True, "quiz window", "quiz window")
+    app.answer()
+    app.wait_kind("results")
+    d.key("Return")
+    app.wait_kind("setup")
 
 
 def scenario_main_menu_during_verdict(app, r, d, rounds):
-    """(e) File > Main Menu answered Yes while a verdict is shown, then a new Custom 1 quiz must be playable with
-    the keys alone (the focus in the answer box, not on Check)."""
+    """(e) File > Main Menu answered Yes while a verdict is shown (setup then at the quiz window's place), then a
+    new Custom 1 quiz must be playable with the keys alone (the focus in the answer box, not on Check)."""
     app.choose(1)
     for n in range(1, rounds + 1):
         quiz = app.start_quiz()
@@ -535,81 +555,78 @@ def scenario_main_menu_during_verdict(app, r, d, rounds):
         time.sleep(0.1)
         d.key("Return")   # the verdict is up, NEXT has the focus
         time.sleep(0.3)
+        quiz_xy = app.outer_xy(quiz)
         app.menu_item(quiz, MENU_FILE_X, 1, app.quiz_menu_height(quiz))
         app.answer_box(CONFIRM, "Return")
-        app.wait_kind("setup")
+        setup = app.wait_kind("setup")
+        app.check_at(f"round {n}: after Main Menu (Yes) during a verdict, setup at the quiz window's place", setup,
+                     quiz_xy)
         app.start_quiz()
         app.answer()
+        name = f"round {n}: after Main Menu during a verdict, keys alone reach the results"
         try:
             results = app.wait_kind("results", 4)
-            r.check(f"round {n}: after Main Menu during a verdict, keys alone reach the results", True,
-                    "results window", "results window")
+            r.check(name, True, "results window", "results window")
         except Failed:
-            r.check(f"round {n}: after Main Menu during a verdict, keys alone reach the results", False,
-                    f"no results; visible {app.visible()}", "results window")
+            r.check(name, False, f"no results; visible {app.visible()}", "results window")
             raise
         d.key("Return")
         app.wait_kind("setup")
 
 
 def scenario_close_locked(app, r, d):
-    """(f) the window manager's close command (wmctrl, Alt+F4) to a locked setup or quiz window is refused: the
-    program runs on, the locked window and the overlay stay; closing the overlay unlocks."""
-    cases = [(base, overlay) for base in ("setup", "quiz") for overlay in ("help", "about")]
-    for base, which in cases:
-        if not app.running() or app.setup is None or not d.is_viewable(app.setup):
-            app.start()
-        quiz = None
-        if base == "quiz":
-            app.choose(1)
-            quiz = app.start_quiz()
-            locked, menu_height = quiz, app.quiz_menu_height(quiz)
-        else:
-            locked, menu_height = app.setup, None
-        overlay = app.open_overlay(locked, which, menu_height)
-        time.sleep(0.3)
-        for method in ("wmctrl -c", "Alt+F4"):
-            name = f"{method} to the {base} window locked by {which}"
-            if method == "wmctrl -c":
-                d.close_request(locked)
-            else:
-                d.activate(locked)
-                time.sleep(0.2)
-                if d.active_window() != locked:
-                    r.note(f"{name}: the window manager does not let the locked window be focused; skipped")
+    """(f) the window manager's close command to a locked setup or quiz window (wmctrl -c; Alt+F4 with the
+    locked window focused, where the window manager lets it be focused) is refused: the program runs on, the
+    locked window and the overlay stay; closing the overlay unlocks."""
+    for method in ("wmctrl -c", "Alt+F4"):
+        for base in ("setup", "quiz"):
+            for which in ("help", "about"):
+                name = f"{method} to the {base} window locked by {which}"
+                if not app.running() or app.setup is None or not d.is_viewable(app.setup):
+                    app.start()
+                quiz = None
+                if base == "quiz":
+                    app.choose(1)
+                    quiz = app.start_quiz()
+                    locked, menu_height = quiz, app.quiz_menu_height(quiz)
+                else:
+                    locked, menu_height = app.setup, None
+                overlay = app.open_overlay(locked, which, menu_height)
+                time.sleep(0.3)
+                if method == "wmctrl -c":
+                    d.close_request(locked)
+                else:
+                    if not d.activate(locked, force=False):
+                        r.note(f"{name}: the window manager does not let the locked window be focused; not sent")
+                        d.activate(overlay)
+                        app.close_overlay(overlay, which)
+                        app.stop()
+                        continue
+                    d.key("alt+F4")
+                time.sleep(0.8)
+                state = (app.running(), d.is_viewable(locked), d.is_viewable(overlay))
+                ok = r.check(name + ": refused", state == (True, True, True),
+                             f"running={state[0]} {base}={state[1]} {which}={state[2]}",
+                             f"running=True {base}=True {which}=True")
+                if not ok:
+                    app.stop()
                     continue
-                d.key("alt+F4")
-            time.sleep(0.8)
-            state = (app.running(), d.is_viewable(locked), d.is_viewable(overlay))
-            ok = r.check(name + ": refused", state == (True, True, True),
-                         f"running={state[0]} {base}={state[1]} {which}={state[2]}",
-                         f"running=True {base}=True {which}=True")
-            if not ok:
-                break
-        if not app.running():
-            app.start()
-            continue
-        if not d.is_viewable(overlay) or not d.is_viewable(locked):
-            app.stop()
-            app.start()
-            continue
-        d.activate(overlay)
-        app.close_overlay(overlay, which)
-        time.sleep(0.3)
-        if base == "setup":
-            takes_input_again(app, r, d, f"{base} unlocked after the {which} closed", locked)
-        else:
-            app.answer()
-            try:
-                results = app.wait_kind("results", 4)
-                r.check(f"{base} unlocked after the {which} closed", True, "the quiz went on to the results",
-                        "the quiz takes input")
-                d.key("Return")
-                app.wait_kind("setup")
-            except Failed as e:
-                r.check(f"{base} unlocked after the {which} closed", False, str(e), "the quiz takes input")
-                app.stop()
-                app.start()
+                d.activate(overlay)
+                app.close_overlay(overlay, which)
+                time.sleep(0.3)
+                if base == "setup":
+                    takes_input_again(app, r, d, f"{name}: setup unlocked after the {which} closed", locked)
+                    continue
+                app.answer()
+                unlocked = f"{name}: quiz unlocked after the {which} closed"
+                try:
+                    app.wait_kind("results", 4)
+                    r.check(unlocked, True, "the quiz went on to the results", "the quiz takes input")
+                    d.key("Return")
+                    app.wait_kind("setup")
+                except Failed as e:
+                    r.check(unlocked, False, str(e), "the quiz takes input")
+                    app.stop()
 
 
 def scenario_foreign_destroy(app, r, d):
@@ -666,7 +683,9 @@ def main():
         scenarios += [
             ("placement_rounds", lambda a, r, d: scenario_placement_rounds(a, r, d, args.rounds)),
             ("overlay_placements", scenario_overlay_placements),
-            ("quick_closings", lambda a, r, d: scenario_quick_closings(a, r, d, args.repeats)),
+            ("quick_help", lambda a, r, d: scenario_quick_overlay_closings(a, r, d, "help", args.repeats)),
+            ("quick_about", lambda a, r, d: scenario_quick_overlay_closings(a, r, d, "about", args.repeats)),
+            ("quick_results", lambda a, r, d: scenario_quick_results_closings(a, r, d, args.repeats)),
             ("main_menu_during_verdict", lambda a, r, d: scenario_main_menu_during_verdict(a, r, d, args.rounds)),
             ("close_locked", scenario_close_locked),
             ("foreign_destroy", scenario_foreign_destroy),
