@@ -242,7 +242,7 @@ class App:
         """Opens a menu of the menu bar with a click and picks its item number `downs` (1 = first) by keys."""
         m = self.menu if menu_height is None else menu_height
         self.d.click(win, menu_x, m // 2)
-        time.sleep(0.3)
+        time.sleep(0.25)
         self.d.key(*(["Down"] * downs), "Return")
         time.sleep(0.2)
 
@@ -703,6 +703,7 @@ def main():
         app = App(d, args.program, r)
         print(f"== desktop {args.wm} on {d.display}, screen {d.screen_size()}, tolerance {TOLERANCE} px", flush=True)
         for name, run in scenarios:
+            began = time.monotonic()
             print(f"== {name}", flush=True)
             if name != "handover" and (not app.running() or app.setup is None or not d.is_viewable(app.setup)):
                 try:
@@ -722,6 +723,7 @@ def main():
                                   or d.windows(PLAIN_BOX)):
                 r.note(f"after {name}: windows {vis}; starting the program afresh")
                 app.stop()
+            print(f"== {name} took {time.monotonic() - began:.0f} s", flush=True)
         app.stop()
     print(f"== {args.wm}: {r.passes} passed, {len(r.failures)} failed in {time.monotonic() - started:.0f} s")
     for line in r.failures:
