@@ -469,11 +469,19 @@ def takes_input_again(app, r, d, name, beneath, menu_height=None):
 
 def scenario_quick_overlay_closings(app, r, d, which, repeats):
     """(d) help or about closed by an instant click while another X client holds the focus: the overlay goes,
-    the setup window beneath stays visible and takes input again (its menu opens the help window)."""
+    the setup window beneath stays visible and takes input again (its menu opens the next overlay)."""
     holder = d.start_focus_holder()
     setup = app.setup
     for n in range(1, repeats + 1):
-        overlay = app.open_overlay(setup, which)
+        try:
+            overlay = app.open_overlay(setup, which, timeout=4)
+        except Failed as e:
+            r.check(f"{which} #{n - 1}: setup takes input again", False, f"its menu opened nothing ({e})",
+                    f"its Help menu opens the {which} window")
+            raise Failed(f"stopped after quick closing #{n - 1} of {which}")
+        if n > 1:
+            r.check(f"{which} #{n - 1}: setup takes input again", True, f"its Help menu opened the {which} window",
+                    f"its Help menu opens the {which} window")
         time.sleep(0.3)
         d.activate(holder)
         time.sleep(0.2)
@@ -482,14 +490,14 @@ def scenario_quick_overlay_closings(app, r, d, which, repeats):
             d.wait_gone(overlay, 3)
         except DesktopError:
             pass
-        time.sleep(0.4)
+        time.sleep(0.3)
         ok = r.check(f"{which} #{n}: instant click on the inactive {which} closes it", not d.is_viewable(overlay),
                      "still shown" if d.is_viewable(overlay) else "gone", "gone")
         ok = r.check(f"{which} #{n}: setup visible beneath", d.is_viewable(setup),
                      "visible" if d.is_viewable(setup) else "hidden", "visible") and ok
-        ok = takes_input_again(app, r, d, f"{which} #{n}: setup takes input again", setup) and ok
         if not ok:
             raise Failed(f"stopped after quick closing #{n} of {which}")
+    takes_input_again(app, r, d, f"{which} #{repeats}: setup takes input again", setup)
 
 
 def scenario_quick_results_closings(app, r, d, repeats):
