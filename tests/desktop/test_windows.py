@@ -97,14 +97,13 @@ class App:
         self.custom = False
         self.count = None
         self.hiragana = False
-        self.help_seen = False
 
     # ---- life ----
 
     def launch(self):
         """Starts the program and returns (splash id, time the splash was first seen)."""
         self.stop()
-        self.custom, self.count, self.hiragana, self.help_seen = False, None, False, False
+        self.custom, self.count, self.hiragana = False, None, False
         self.setup = None
         self.proc = self.d.start_program(self.program)
         try:
@@ -195,8 +194,15 @@ class App:
             time.sleep(0.05)
 
     def check_at(self, name, win, expected):
+        """The window's outer top-left must reach expected within a second. When it does not, where it stands
+        two seconds later is reported beside it (a place corrected that late was still seen wrong)."""
         xy = self.settled_xy(win, expected)
-        return self.r.check(name, near(xy, expected), xy, tuple(expected))
+        measured = xy
+        if not near(xy, expected):
+            time.sleep(2.0)
+            later = self.outer_xy(win) if self.d.is_viewable(win) else "hidden"
+            measured = f"{xy} (2 s later {later})"
+        return self.r.check(name, near(xy, expected), measured, tuple(expected))
 
     def centred(self, win):
         sw, sh = self.d.screen_size()
@@ -406,7 +412,6 @@ def scenario_placement_rounds(app, r, d, rounds):
             app.answer_box(CONFIRM, "Return")
             back = app.wait_kind("setup")
             app.check_at(f"round {n}: after Main Menu (Yes) setup at the quiz window's place", back, quiz_xy)
-            # Put the setup window back near the middle for what follows.
             continue
         app.answer()
         quiz_xy = app.outer_xy(quiz)
