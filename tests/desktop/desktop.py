@@ -6,10 +6,15 @@
         print(d.outer_geometry(setup))
 
 The display is a private Xvfb (found with -displayfd, so parallel runs never share one) with the chosen window
-manager ("openbox", "metacity", or "none"), or a headless weston whose XWayland serves X clients ("weston"). All
-measuring and input goes through the X protocol (xdotool, xwininfo, xprop, import), so under weston only what X
-can see is measured. Everything started here is stopped on exit; when the block ends with an exception a
-screenshot of the whole screen is kept in the work dir.
+manager ("openbox", "metacity", or "none"), or weston with XWayland ("weston"). Everything started here is stopped
+on exit; when the block ends with an exception a screenshot of the whole screen is kept in the work dir.
+
+weston: weston 10's headless backend has no input devices, and Debian 12's Xwayland (22.1) crashes on the first
+XTEST pointer motion when the compositor's seat has no pointer. So weston runs on its X11 backend inside a private
+Xvfb (the "host" display, nothing shown anywhere): its seat then has a real pointer and keyboard, and all input is
+sent to the host display, so it reaches the program the real way, through the compositor (which moves the focus
+on a click, as on a desktop). Windows are found and measured on XWayland's display (d.display); only what X can
+see there is measured, and weston draws its own frames (no _NET_FRAME_EXTENTS: the frame window is measured).
 
 Standard library only; the tools are Debian's xvfb, xdotool, x11-utils, x11-xserver-utils, x11-apps, imagemagick,
 wmctrl, openbox, metacity, weston and xwayland.
@@ -85,6 +90,8 @@ class Desktop:
         self._extra_env = dict(env or {})
         self._server = None  # Xvfb or weston
         self._wm = None
+        self._host = None  # weston's host Xvfb
+        self.input_display = None  # where xdotool sends input: the display itself, or weston's host
         self._children = []  # programs and focus holders, stopped first
         self._logs = []
         self._runtime_dir = None
@@ -131,7 +138,8 @@ class Desktop:
         if self.wm == "weston":
             self._start_weston()
         else:
-            self._start_xvfb()
+            self._server, self.display = self._start_xvfb("xvfb.log")
+            self.input_display = self.display
         self.env = self._base_env()
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
@@ -150,13 +158,13 @@ class Desktop:
             # weston's X window manager announces itself like any other once XWayland is up.
             self._wait_wm_check(20)
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, log):
         read_fd, write_fd = os.pipe()
         w, h = self.size
-        self._server = subprocess.Popen(
+        server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=(write_fd,), stdout=self._log("xvfb.log"), stderr=subprocess.STDOUT,
+            pass_fds=(write_fd,), stdout=self._log(log), stderr=subprocess.STDOUT,
             start_new_session=True)
         os.close(write_fd)
         number = b""
@@ -168,23 +176,25 @@ class Desktop:
                     break
                 number += chunk
         if not number.strip().isdigit():
-            raise DesktopError("Xvfb did not report a display number (see xvfb.log)")
-        self.display = ":" + number.strip().decode()
+            server.kill()
+            raise DesktopError(f"Xvfb did not report a display number (see {log})")
+        return server, ":" + number.strip().decode()
 
     def _start_weston(self):
         w, h = self.size
         log = os.path.join(self.workdir, "weston.log")
         if os.path.exists(log):
             os.remove(log)
+        self._host, self.input_display = self._start_xvfb("xvfb-host.log")
         env = self._base_env()
-        env.pop("DISPLAY", None)
+        env["DISPLAY"] = self.input_display
         self._wayland_socket = f"wl-desktop-{os.getpid()}"
-        # weston 10: the headless backend, its desktop shell, and XWayland started by the --xwayland module,
-        # which picks the first free X display number itself and says which in its log. The pixman renderer
-        # and --debug (the screenshooter protocol) are only there so that failures can be photographed.
+        # weston 10 on its X11 backend (one output the size of the host screen, at its top left), the desktop
+        # shell, and XWayland started by the --xwayland module, which picks the first free X display number
+        # itself and says which in its log.
         self._server = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={w}", f"--height={h}",
-             "--xwayland", f"--socket={self._wayland_socket}", "--idle-time=0", "--debug", f"--log={log}"],
+            ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={w}", f"--height={h}",
+             "--xwayland", f"--socket={self._wayland_socket}", "--idle-time=0", f"--log={log}"],
             env=env, stdout=self._log("weston.out"), stderr=subprocess.STDOUT, start_new_session=True)
 
         def display_number():
@@ -236,6 +246,8 @@ class Desktop:
                     pass
                 self._server.wait()
         self._server = None
+        _stop(self._host)
+        self._host = None
         for f in self._logs:
             f.close()
         self._logs.clear()
@@ -245,8 +257,10 @@ class Desktop:
 
     # ---- running things --------------------------------------------------------------------------------------
 
-    def _run(self, args, check=True, timeout=10):
+    def _run(self, args, check=True, timeout=10, display=None):
         env = self.env if self.env is not None else dict(self._base_env(), DISPLAY=self.display)
+        if display is not None and display != env.get("DISPLAY"):
+            env = dict(env, DISPLAY=display)
         try:
             result = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
         except subprocess.TimeoutExpired as e:
@@ -391,29 +405,33 @@ class Desktop:
 
     # ---- input -----------------------------------------------------------------------------------------------
 
+    def _input(self, args, timeout=10):
+        """An xdotool input command, sent where input enters this desktop (weston: its host display)."""
+        return self._run(["xdotool", *args], timeout=timeout, display=self.input_display)
+
     def move_pointer(self, x, y):
         """Moves the pointer to screen coordinates."""
-        self._run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self._input(["mousemove", str(x), str(y)])
 
     def click(self, win, x, y, button=1):
         """An instant press and release at client-relative (x, y): no pause between the two."""
         cx, cy, _, _ = self.client_geometry(win)
-        self._run(["xdotool", "mousemove", str(cx + x), str(cy + y),
-                   "mousedown", str(button), "mouseup", str(button)])
+        self._input(["mousemove", str(cx + x), str(cy + y), "mousedown", str(button),
+                     "mouseup", str(button)])
 
     def drag(self, win, x, y, dx, dy, steps=10, pause=0.03):
         """Presses at client-relative (x, y) (a title bar: negative y), moves by (dx, dy) in steps, releases."""
         cx, cy, _, _ = self.client_geometry(win)
         sx, sy = cx + x, cy + y
-        self._run(["xdotool", "mousemove", "--sync", str(sx), str(sy)])
-        self._run(["xdotool", "mousedown", "1"])
+        self._input(["mousemove", str(sx), str(sy)])
+        self._input(["mousedown", "1"])
         try:
             for i in range(1, steps + 1):
                 time.sleep(pause)
-                self._run(["xdotool", "mousemove", str(sx + dx * i // steps), str(sy + dy * i // steps)])
+                self._input(["mousemove", str(sx + dx * i // steps), str(sy + dy * i // steps)])
             time.sleep(0.1)
         finally:
-            self._run(["xdotool", "mouseup", "1"])
+            self._input(["mouseup", "1"])
 
     def key(self, *keys, win=None):
         """Presses xdotool key names (e.g. "Return", "ctrl+a") in order; with win, activates that window first.
@@ -421,22 +439,30 @@ class Desktop:
         Keys go through XTEST to whatever has the focus: synthetic events sent to a window are ignored by Qt."""
         if win is not None:
             self.activate(win)
-        self._run(["xdotool", "key", "--clearmodifiers", *keys])
+        self._input(["key", "--clearmodifiers", *keys])
 
     def type(self, text, delay_ms=30):
-        self._run(["xdotool", "type", "--clearmodifiers", "--delay", str(delay_ms), text])
+        self._input(["type", "--clearmodifiers", "--delay", str(delay_ms), text], timeout=30)
 
-    def activate(self, win):
-        """Asks the window manager to activate (raise and focus) the window; without one, sets the X focus."""
+    def activate(self, win, force=True):
+        """Asks the window manager to activate (raise and focus) the window. When it has not done so within a
+        second (no window manager, or one that refuses), and force is true, sets the X input focus directly.
+        Returns whether the window is the active one afterwards."""
         if self.wm_supports("_NET_ACTIVE_WINDOW"):
-            try:
-                if self._run(["xdotool", "windowactivate", "--sync", str(win)], check=False,
-                             timeout=5).returncode == 0:
-                    return
-            except DesktopError:  # the window manager would not activate it; fall back to the focus
-                pass
+            self._run(["xdotool", "windowactivate", str(win)], check=False)
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                if self.active_window() == win:
+                    return True
+                time.sleep(0.05)
+        if not force:
+            return False
         self._run(["xdotool", "windowraise", str(win)], check=False)
-        self._run(["xdotool", "windowfocus", "--sync", str(win)], check=False, timeout=5)
+        try:
+            self._run(["xdotool", "windowfocus", "--sync", str(win)], check=False, timeout=5)
+        except DesktopError:
+            pass
+        return self.active_window() == win
 
     def active_window(self):
         """The window manager's active window (_NET_ACTIVE_WINDOW), or the X input focus without one; 0 if none."""
@@ -460,10 +486,7 @@ class Desktop:
     def screenshot(self, path, win=None):
         """A PNG of the whole screen, or of one window's outer frame (cut from the screen, so overlaps show).
 
-        Under weston the X root window holds no picture: the compositor's screenshooter takes the whole
-        screen, and win is ignored (X positions there are not where weston shows the windows)."""
-        if self.wm == "weston":
-            return self._weston_screenshot(path)
+        Under weston the picture is the compositor's output, taken from its host display."""
         args = ["import", "-window", "root"]
         if win is not None:
             x, y, w, h = self.outer_geometry(win)
@@ -471,22 +494,13 @@ class Desktop:
             x0, y0 = max(0, x), max(0, y)
             w, h = min(w - (x0 - x), sw - x0), min(h - (y0 - y), sh - y0)
             args += ["-crop", f"{w}x{h}+{x0}+{y0}", "+repage"]
-        self._run(args + [path], timeout=30)
-        return path
-
-    def _weston_screenshot(self, path):
-        shots = tempfile.mkdtemp(prefix="shot-", dir=self._runtime_dir)
-        env = dict(self.env, WAYLAND_DISPLAY=self._wayland_socket)
-        subprocess.run(["weston-screenshooter"], cwd=shots, env=env, capture_output=True, timeout=20, check=True)
-        taken = [f for f in os.listdir(shots) if f.endswith(".png")]
-        if not taken:
-            raise DesktopError("weston-screenshooter wrote no picture")
-        shutil.move(os.path.join(shots, taken[0]), path)
+        self._run(args + [path], timeout=30, display=self.input_display)
         return path
 
     def pixel(self, x, y):
         """The (r, g, b) colour of one screen pixel."""
-        out = self._run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"]).stdout
+        out = self._run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                        display=self.input_display).stdout
         m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
         if not m:
             raise DesktopError(f"could not read the pixel at {x},{y}: {out!r}")
