@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 
 #include "Pictures.h"
 
@@ -338,6 +339,55 @@ void InstallProgramStyle()
     if (!dynamic_cast<ProgramStyle*>(QApplication::style()))
         QApplication::setStyle(new ProgramStyle);
 }
+
+QPalette LightPalette()
+{
+    // Qt's own light palette, the one its Fusion style takes on a desktop that names none,
+    // so the windows look the same on such a desktop as they did before any theme was
+    // overridden. Every role of every group is set: the application palette is resolved
+    // against the desktop's, and a role left unset would still come from a dark theme.
+    struct Colour {
+        QPalette::ColorRole role;
+        QRgb active;
+        QRgb disabled;
+    };
+    static constexpr Colour colours[] = {
+        {QPalette::WindowText, 0xff000000, 0xffbebebe},
+        {QPalette::Button, 0xffefefef, 0xffefefef},
+        {QPalette::Light, 0xffffffff, 0xffffffff},
+        {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+        {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+        {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+        {QPalette::Text, 0xff000000, 0xffbebebe},
+        {QPalette::BrightText, 0xffffffff, 0xffffffff},
+        {QPalette::ButtonText, 0xff000000, 0xffbebebe},
+        {QPalette::Base, 0xffffffff, 0xffefefef},
+        {QPalette::Window, 0xffefefef, 0xffefefef},
+        {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+        {QPalette::Highlight, 0xff308cc6, 0xff919191},
+        {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+        {QPalette::Link, 0xff0000ff, 0xff0000ff},
+        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+        {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+        {QPalette::ToolTipText, 0xff000000, 0xff000000},
+        {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+    };
+    // Every role but NoRole, which is never drawn with and stays without a brush.
+    static_assert(std::size(colours) == QPalette::NColorRoles - 1, "every role has its colours");
+    QPalette light;
+    for (int group = 0; group < int(QPalette::NColorGroups); ++group)
+        light.setBrush(QPalette::ColorGroup(group), QPalette::NoRole, QBrush());
+    for (const Colour& colour : colours) {
+        const QColor active = QColor::fromRgba(colour.active);
+        light.setColor(QPalette::Active, colour.role, active);
+        light.setColor(QPalette::Inactive, colour.role, active);
+        light.setColor(QPalette::Disabled, colour.role, QColor::fromRgba(colour.disabled));
+    }
+    return light;
+}
+
+void UseLightPalette() { QApplication::setPalette(LightPalette()); }
 
 QFont NarrowedToFit(QFont font, const QString& text, int room)
 {

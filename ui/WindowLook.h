@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 
@@ -60,6 +61,16 @@ void ReleaseFrameBufferWhenHidden(QWidget* window);
 // shows its artwork as it is; only its controls look unavailable), and push buttons and
 // edit-box frames are drawn once per state and size and then copied.
 void InstallProgramStyle();
+
+// The standard light palette, every role of every colour group set.
+QPalette LightPalette();
+
+// Gives the whole program the standard light palette, whatever the desktop's theme says.
+// The artwork is light and fixed: under a dark desktop palette the controls drawn in desktop colours
+// (captions, check boxes, radio buttons, edit boxes, push buttons) would turn light-on-light or dark on the
+// panels. Message boxes and menus take the same palette and stay readable. Call it after InstallProgramStyle
+// and before any window is built.
+void UseLightPalette();
 
 // The windows were laid out for Verdana; where the face in use runs wider, a
 // text that does not fit `room` pixels is drawn narrower (down to 75 %) rather
