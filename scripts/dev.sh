@@ -12,7 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core)
-test_packages=(xvfb xauth xdotool x11-utils openbox)
+test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
 memcheck_packages=(valgrind)
 
 install_missing() {
