@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleOption>
 #include <QScreen>
 #include <QWidget>
@@ -395,6 +397,20 @@ QFont NarrowedToFit(QFont font, const QString& text, int room)
     if (width > room)
         font.setStretch(widestFittingStretch(font, text, room, width));
     return font;
+}
+
+void KeepCaptionLeftOf(QAbstractButton* button, int edge)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    const QRect text = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    // The caption starts at the left of its part of the button and is drawn at its full width.
+    const int start = button->x() + text.left();
+    const int room = std::min(edge - start, text.right() + 1 - text.left());
+    button->setFont(NarrowedToFit(button->font(), button->text(), room));
 }
 
 QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -76,6 +77,12 @@ void UseLightPalette();
 // text that does not fit `room` pixels is drawn narrower (down to 75 %) rather
 // than cut or pushed into its neighbour.
 QFont NarrowedToFit(QFont font, const QString& text, int room);
+
+// Keeps the caption of a radio button or check box to the left of `edge`, an x in the
+// button's parent (the first column the text must not reach, such as the edge of the
+// panel the button stands on), and inside the button itself: where it would run past
+// either, it is drawn narrower. Call it once the button has its caption, font and place.
+void KeepCaptionLeftOf(QAbstractButton* button, int edge);
 
 // A menu of the menu bar and an item of a menu, named as the windows name them.
 // Captions carry no '&': no item has an access letter or a shortcut.
