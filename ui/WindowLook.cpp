@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "Pictures.h"
@@ -322,8 +323,12 @@ void MarkCoveredByPicture(QLabel* box)
     const QPixmap picture = box->pixmap();
     const bool opaque = !picture.isNull() && !picture.hasAlphaChannel();
     const QSize covered = opaque ? LogicalSize(picture) : QSize();
-    box->setAttribute(Qt::WA_OpaquePaintEvent,
-                      opaque && covered.width() >= box->width() && covered.height() >= box->height());
+    // At a fractional scale the box's edges fall inside screen pixels; the pixel row or
+    // column it covers only in part must still be drawn from beneath, or it is left black.
+    const qreal ratio = box->devicePixelRatioF();
+    const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
+    box->setAttribute(Qt::WA_OpaquePaintEvent, opaque && wholePixels && covered.width() >= box->width()
+                                                   && covered.height() >= box->height());
     if (opaque && covered == box->size() && box->frameWidth() == 0
         && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
         box->installEventFilter(new CoveringPicturePainter(box));
