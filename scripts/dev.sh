@@ -13,6 +13,8 @@ cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
+# Qt's GTK 3 platform theme: the look checks start the program on a dark GNOME desktop.
+test_packages+=(qt6-gtk-platformtheme)
 memcheck_packages=(valgrind)
 
 install_missing() {

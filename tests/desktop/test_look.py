@@ -58,8 +58,11 @@ QUIZ_RANDOM = [(30, 90, 180, 180), (318, 236, 139, 50)]
 GAP_COLUMNS = (176, 186)
 LENGTH_ROWS = (80, 289)
 
-DARK_ENV = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
-PLAIN_ENV = {"QT_QPA_PLATFORMTHEME": "", "GTK_THEME": ""}
+# Whatever desktop the tests themselves run in, the program sees only the one named here.
+NO_DESKTOP = {"XDG_CURRENT_DESKTOP": "", "DESKTOP_SESSION": "", "KDE_FULL_SESSION": "", "QT_STYLE_OVERRIDE": "",
+              "QT_SCALE_FACTOR": "", "QT_SCREEN_SCALE_FACTORS": "", "QT_FONT_DPI": ""}
+DARK_ENV = dict(NO_DESKTOP, QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")
+PLAIN_ENV = dict(NO_DESKTOP, QT_QPA_PLATFORMTHEME="", GTK_THEME="")
 # The interface font Qt takes on a desktop that names none; the dark desktop names the same one.
 GTK_SETTINGS = "[Settings]\ngtk-font-name = Sans 9\n"
 
