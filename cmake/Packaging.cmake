@@ -150,6 +150,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # font the running program has loaded against the package's dependencies.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+    # DejaVu has no kana. A learner may write a name in kana (through an input method); the
+    # name box and the results window draw it in a Japanese face, IPAex Gothic first (6 MB),
+    # any other Japanese gothic face otherwise. Without one the name shows as missing-glyph
+    # boxes; everything else the program writes is Latin.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipaexfont-gothic | fonts-japanese-gothic")
 else()
     set(CPACK_GENERATOR "ZIP")
 endif()

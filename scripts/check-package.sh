@@ -112,6 +112,10 @@ diff -u "$expected" "$actual" >"$work/contents.diff" || {
 }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -Eq "(^|, )fonts-ipaexfont-gothic( |,|$)" <<<"$recommends" ||
+    fail "the package does not recommend a face for names written in kana (fonts-ipaexfont-gothic)"
 for lib in libqt6widgets6 libc6; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" ||
         fail "the package does not depend on $lib; dpkg-shlibdeps did not run on the program"
@@ -206,8 +210,9 @@ step "Checking the program's loaded libraries and fonts against the package's de
 #  - libXcursor (and libXrender, which it links), which Qt's X11 plugin opens for themed mouse
 #    pointers; without it Qt falls back to the X server's own cursors;
 #  - the condensed DejaVu faces, which Qt takes for a text drawn narrower to fit its place;
-#    without them Qt narrows the regular face itself.
-optional_packages=(libxcursor1 libxrender1 fonts-dejavu-extra)
+#    without them Qt narrows the regular face itself;
+#  - the recommended Japanese face, for a name written in kana.
+optional_packages=(libxcursor1 libxrender1 fonts-dejavu-extra fonts-ipaexfont-gothic)
 closure="$work/closure"
 {
     apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \

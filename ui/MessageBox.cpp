@@ -7,11 +7,11 @@
 #include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
-#include <algorithm>
 #include <deque>
+
+#include "Placement.h"
 
 namespace {
 
@@ -37,15 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (event->spontaneous())
-            return;
-        QScreen* target = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (!target)
-            return;
-        const QRect screen = target->geometry();
-        const QRect frame = frameGeometry();
-        move(screen.x() + std::max(0, (screen.width() - frame.width()) / 2),
-             screen.y() + std::max(0, (screen.height() - frame.height()) / 2));
+        if (!event->spontaneous())
+            placement::CentreOuter(this, parentWidget() ? parentWidget()->screen() : nullptr);
     }
 };
 

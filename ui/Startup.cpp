@@ -16,6 +16,7 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ void ConfigureApplication(QApplication& app)
     look::UseLightPalette();
 }
 
-Program::Program() : m_state(std::make_unique<sorami::QuizState>()) {}
+Program::Program()
+    : m_state(std::make_unique<sorami::QuizState>()), m_protocol(std::make_unique<WindowProtocol>(m_windows))
+{
+}
 
 Program::~Program() { Finish(); }
 
@@ -98,7 +102,7 @@ void Program::Start(QApplication& app)
 {
     ConfigureApplication(app);
 
-    auto* form7 = new TForm7(m_windows);
+    auto* form7 = new TForm7(*m_protocol);
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;
     ShowAndPaint(form7);
@@ -106,23 +110,23 @@ void Program::Start(QApplication& app)
     // program then ends as soon as its event loop runs, with every window built as usual.
     const bool closedWhileStarting = !form7->isVisible();
 
-    auto* form1 = new TForm1(*m_state, m_windows);
+    auto* form1 = new TForm1(*m_state, *m_protocol);
     m_created.emplace_back(form1);
     m_windows.Form1 = form1;
 
-    auto* form2 = new TForm2(*m_state, m_windows);
+    auto* form2 = new TForm2(*m_state, *m_protocol);
     m_created.emplace_back(form2);
     m_windows.Form2 = form2;
 
-    auto* form3 = new TForm3(m_windows);
+    auto* form3 = new TForm3(*m_protocol);
     m_created.emplace_back(form3);
     m_windows.Form3 = form3;
 
-    auto* form5 = new TForm5(m_windows);
+    auto* form5 = new TForm5(*m_protocol);
     m_created.emplace_back(form5);
     m_windows.Form5 = form5;
 
-    auto* form6 = new TForm6(*m_state, m_windows);
+    auto* form6 = new TForm6(*m_state, *m_protocol);
     m_created.emplace_back(form6);
     m_windows.Form6 = form6;
     form6->setEnabled(false);

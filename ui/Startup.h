@@ -7,6 +7,8 @@
 
 #include "WindowSet.h"
 
+class WindowProtocol;
+
 class QApplication;
 class QWidget;
 
@@ -39,10 +41,12 @@ public:
 
     sorami::QuizState& State() { return *m_state; }
     WindowSet& Windows() { return m_windows; }
+    WindowProtocol& Protocol() { return *m_protocol; }
 
 private:
     std::unique_ptr<sorami::QuizState> m_state;
     WindowSet m_windows;
+    std::unique_ptr<WindowProtocol> m_protocol;
     std::vector<std::unique_ptr<QWidget>> m_created;
 };
 

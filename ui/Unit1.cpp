@@ -18,14 +18,15 @@
 #include <string>
 
 #include "ClickableLabel.h"
+#include "InputMethod.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "TextRules.h"
+#include "Placement.h"
 #include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit7.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ QCheckBox* makeCheck(QWidget* client, const char* name, const QString& caption, 
 
 } // namespace
 
-TForm1::TForm1(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_windows(windows)
+TForm1::TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_protocol(protocol)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(look::WindowCaption);
@@ -139,9 +140,11 @@ void TForm1::BuildControls(QWidget* client)
     m_edit2 = new QLineEdit(QStringLiteral("Tarvinel"), client);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_edit2->setGeometry(256, 273, 121, 26);
-    m_edit2->setFont(look::Verdana(11, true));
+    m_edit2->setFont(look::VerdanaWithKana(11, true));
     m_edit2->setFrame(false);
     m_edit2->setMaxLength(14);
+    // A name is one line of whole characters, however it was pasted.
+    textrules::KeepWholeCharacters(m_edit2, true);
     {
         // The name box takes the colour of the plate it sits on.
         QPalette palette = m_edit2->palette();
@@ -185,6 +188,7 @@ void TForm1::BuildControls(QWidget* client)
         m_edit1->setFont(small);
     }
     m_edit1->setMaxLength(3);
+    TakeKeysAsTyped(m_edit1);
     m_edit1->setEnabled(false);
 
     QFont scriptFont = look::Verdana(12, true);
@@ -293,8 +297,8 @@ void TForm1::Image2Click()
             return;
         }
 
-        TForm2* form2 = m_windows.Form2;
-        form2->show();
+        TForm2* form2 = m_protocol.Windows().Form2;
+        m_protocol.ShowActive(form2);
         hide();
         sorami::QuizSettings settings;
         settings.ScriptChoice = std::string(1, scriptChoice);
@@ -303,7 +307,7 @@ void TForm1::Image2Click()
         settings.MistakenFirst = mistakenFirst;
         settings.PlayerName = m_edit2->text().toStdString();
         m_state.BeginQuiz(settings);
-        form2->move(pos());
+        m_protocol.PlaceQuizAtSetup();
         form2->Aktivuoti();
     } catch (const std::exception&) {
         MessageBox::information(this, QStringLiteral("Check your selections."));
@@ -313,23 +317,17 @@ void TForm1::Image2Click()
 void TForm1::Quit1Click()
 {
     if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
-        m_windows.Form7->close();
+        m_protocol.Quit();
 }
 
-void TForm1::About1Click()
-{
-    QWidget* form5 = m_windows.Form5;
-    form5->show();
-    form5->move(form5->x(), y() + 80);
-    form5->move(x() + 150, form5->y());
-}
+void TForm1::About1Click() { m_protocol.OpenAbout(this); }
 
-void TForm1::Hiraganahelp1Click() { m_windows.Form3->show(); }
+void TForm1::Hiraganahelp1Click() { m_protocol.OpenHelp(this); }
 
 void TForm1::FormClose()
 {
     // Closing the setup window through its frame ends the program, unasked.
-    m_windows.Form7->close();
+    m_protocol.Quit();
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -337,24 +335,14 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shownBefore) {
         m_shownBefore = true;
-        look::CentreOnScreen(this);
-        // Until the window manager has framed the window its frame size is a
-        // guess; centre once more when the window first becomes active.
-        m_recentreOnActivation = true;
-    }
-}
-
-void TForm1::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_recentreOnActivation) {
-        m_recentreOnActivation = false;
-        look::CentreOnScreen(this);
+        placement::CentreOuter(this);
     }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (m_protocol.RefuseWhileLocked(this, event))
+        return;
     event->accept();
     FormClose();
 }

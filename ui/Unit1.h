@@ -4,13 +4,12 @@
 
 #include <array>
 
-#include "WindowSet.h"
-
 class ClickableLabel;
 class QAction;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class WindowProtocol;
 
 namespace sorami {
 struct QuizState;
@@ -20,7 +19,7 @@ struct QuizState;
 // the learner's name, and the start plaque.
 class TForm1 final : public QMainWindow {
 public:
-    TForm1(sorami::QuizState& state, WindowSet& windows, QWidget* parent = nullptr);
+    TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
 
     void FormCreate();
     void EditNumbersOnly(QLineEdit* edit);
@@ -44,7 +43,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -54,10 +52,9 @@ private:
     void BuildControls(QWidget* client);
 
     sorami::QuizState& m_state;
-    WindowSet& m_windows;
+    WindowProtocol& m_protocol;
     double m_pendingLength = 0;
     bool m_shownBefore = false;
-    bool m_recentreOnActivation = false;
 
     ClickableLabel* m_image1 = nullptr;
     ClickableLabel* m_image2 = nullptr;

@@ -16,17 +16,15 @@
 
 #include <stdexcept>
 
-#include "Activation.h"
+#include "InputMethod.h"
 #include "KanaCatalogue.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "TextRules.h"
 #include "Unit1.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
 namespace {
 
@@ -66,8 +64,8 @@ QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designTe
 
 } // namespace
 
-TForm2::TForm2(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_windows(windows), m_draw(state)
+TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_protocol(protocol), m_draw(state)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(look::WindowCaption);
@@ -82,7 +80,7 @@ TForm2::TForm2(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
     move(566, 418);
 
     FormCreate();
-    new ActivationWatcher(this, [this] { FormActivate(); });
+    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm2::BuildControls(QWidget* client)
@@ -122,7 +120,9 @@ void TForm2::BuildControls(QWidget* client)
     m_edit1->setGeometry(264, 96, 65, 24);
     m_edit1->setFont(look::Verdana(10, true));
     m_edit1->setMaxLength(4);
+    textrules::KeepWholeCharacters(m_edit1, false);
     m_edit1->installEventFilter(this);
+    TakeKeysAsTyped(m_edit1);
 
     m_button1 = new QPushButton(QStringLiteral("[:: Check ::]"), client);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -269,8 +269,11 @@ void TForm2::ResetControls()
     m_edit1->setEnabled(true);
     ShowProgress(QString());
     m_edit1->clear();
+    // The next quiz's first question finds the focus in the answer box, also on a desktop
+    // that does not activate the window when it is shown again.
+    m_edit1->setFocus(Qt::OtherFocusReason);
     // Back at the place where it stood when the quiz began.
-    m_windows.Form1->show();
+    m_protocol.Windows().Form1->show();
 }
 
 void TForm2::anuliuoti2()
@@ -296,11 +299,7 @@ void TForm2::Button2Click()
     m_button1->setEnabled(true);
     if (m_state.IsFinished()) {
         anuliuoti2();
-        TForm6* form6 = m_windows.Form6;
-        form6->setEnabled(true);
-        form6->show();
-        m_windows.Form1->setEnabled(false);
-        setEnabled(false);
+        m_protocol.OpenResults();
     }
 }
 
@@ -316,37 +315,31 @@ void TForm2::MainMenu2Click()
                              QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
         return;
     hide();
-    TForm1* form1 = m_windows.Form1;
-    form1->show();
-    form1->move(form1->x(), y());
-    form1->move(x(), form1->y());
+    m_protocol.ShowActive(m_protocol.Windows().Form1);
+    m_protocol.PlaceSetupAtQuiz();
     anuliuoti();
 }
 
 void TForm2::Quit1Click()
 {
     if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
-        m_windows.Form7->close();
+        m_protocol.Quit();
 }
 
-void TForm2::About1Click()
-{
-    QWidget* form5 = m_windows.Form5;
-    form5->show();
-    form5->move(form5->x(), y() + 80);
-    form5->move(x() + 150, form5->y());
-}
+void TForm2::About1Click() { m_protocol.OpenAbout(this); }
 
-void TForm2::N1Click() { m_windows.Form3->show(); }
+void TForm2::N1Click() { m_protocol.OpenHelp(this); }
 
 void TForm2::FormClose()
 {
     // Closing the quiz window through its frame ends the program, unasked.
-    m_windows.Form7->close();
+    m_protocol.Quit();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
+    if (m_protocol.RefuseWhileLocked(this, event))
+        return;
     event->accept();
     FormClose();
 }

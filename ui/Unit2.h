@@ -4,12 +4,12 @@
 #include <QMainWindow>
 
 #include "QuestionDraw.h"
-#include "WindowSet.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class WindowProtocol;
 
 namespace sorami {
 struct QuizState;
@@ -19,7 +19,7 @@ struct QuizState;
 // progress of the quiz.
 class TForm2 final : public QMainWindow {
 public:
-    TForm2(sorami::QuizState& state, WindowSet& windows, QWidget* parent = nullptr);
+    TForm2(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormActivate();
@@ -53,7 +53,7 @@ private:
     void BuildControls(QWidget* client);
 
     sorami::QuizState& m_state;
-    WindowSet& m_windows;
+    WindowProtocol& m_protocol;
     sorami::QuestionDraw m_draw;
 
     // The quiz background as an image, sharing Image2's pixels: the ground the kana

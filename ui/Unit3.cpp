@@ -1,133 +1,60 @@
 #include "Unit3.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPixmap>
-#include <QScreen>
-#include <QShowEvent>
 
-#include <algorithm>
-
-#include "Activation.h"
 #include "ClickableLabel.h"
 #include "Pictures.h"
-#include "Unit1.h"
-#include "Unit2.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
-namespace {
-
-QWidget* setupWindow(const WindowSet& windows) { return windows.Form1; }
-QWidget* quizWindow(const WindowSet& windows) { return windows.Form2; }
-
-} // namespace
-
-void LockSetupAndQuiz(const WindowSet& windows)
-{
-    QWidget* form1 = setupWindow(windows);
-    QWidget* form2 = quizWindow(windows);
-    if (form1 && form1->isEnabled())
-        form1->setEnabled(false);
-    if (form2 && form2->isEnabled())
-        form2->setEnabled(false);
-}
-
-void UnlockSetupAndQuiz(const WindowSet& windows)
-{
-    QWidget* form1 = setupWindow(windows);
-    QWidget* form2 = quizWindow(windows);
-    if (form1 && !form1->isEnabled())
-        form1->setEnabled(true);
-    if (form2 && !form2->isEnabled())
-        form2->setEnabled(true);
-}
-
-void CloseOverlay(QWidget* overlay, QCloseEvent* event, const WindowSet& windows,
-                  const std::function<void()>& formClose)
-{
-    const bool wasActive = overlay->isActiveWindow();
-    formClose();
-    event->accept();
-    overlay->hide();
-    if (!wasActive)
-        return;
-    for (QWidget* window : {quizWindow(windows), setupWindow(windows)}) {
-        if (window && window->isVisible() && window->isEnabled()) {
-            window->activateWindow();
-            return;
-        }
-    }
-}
-
-TForm3::TForm3(WindowSet& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_windows(windows),
-      m_image1(new ClickableLabel(this))
+TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_protocol(protocol),
+      m_image1(new ClickableLabel(this)),
+      m_chart(look::Artwork(pictures::KanaChart))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(look::WindowCaption);
 
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setClickHandler([this] { Image1Click(); });
-    const QPixmap chart = look::Artwork(pictures::KanaChart);
-    m_image1->setPixmap(chart);
-    m_image1->setGeometry(QRect(QPoint(0, 0), chart.isNull() ? QSize(800, 596) : look::LogicalSize(chart)));
-    setFixedSize(m_image1->size());
-    look::MarkCoveredByPicture(m_image1);
+    FitChartWithin(QSize());
 
-    new ActivationWatcher(this, [this] { FormActivate(); });
+    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
-void TForm3::FormActivate()
+void TForm3::FitChartWithin(QSize room)
 {
-    LockSetupAndQuiz(m_windows);
-}
-
-void TForm3::FormClose()
-{
-    UnlockSetupAndQuiz(m_windows);
-}
-
-void TForm3::Image1Click()
-{
-    close();
-}
-
-void TForm3::showEvent(QShowEvent* event)
-{
-    // Centred once; from then on the window keeps the place it was left at.
-    if (!m_placed && !event->spontaneous()) {
-        m_placed = true;
-        CentreOnScreen();
+    const QSize natural = m_chart.isNull() ? QSize(800, 596) : look::LogicalSize(m_chart);
+    QSize shown = natural;
+    // A screen too small for the chart (a small netbook panel, a large scale factor) would
+    // cut it off with no way to see the rest; the chart is shown whole instead, smaller.
+    if (room.isValid() && !room.isEmpty() && (natural.width() > room.width() || natural.height() > room.height()))
+        shown = natural.scaled(room, Qt::KeepAspectRatio);
+    if (!m_image1->pixmap().isNull() && m_image1->size() == shown)
+        return;
+    if (shown == natural) {
+        m_image1->setScaledContents(false);
+        m_image1->setPixmap(m_chart);
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap smaller =
+            m_chart.scaled((QSizeF(shown) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        smaller.setDevicePixelRatio(ratio);
+        m_image1->setPixmap(smaller);
     }
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        activateWindow();
+    m_image1->setGeometry(QRect(QPoint(0, 0), shown));
+    setFixedSize(shown);
+    look::MarkCoveredByPicture(m_image1);
 }
+
+void TForm3::FormActivate() { m_protocol.LockSetupAndQuiz(); }
+
+void TForm3::FormClose() { m_protocol.UnlockSetupAndQuiz(); }
+
+void TForm3::Image1Click() { close(); }
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
-    CloseOverlay(this, event, m_windows, [this] { FormClose(); });
-}
-
-void TForm3::CentreOnScreen()
-{
-    // The frame is not known before the window is first mapped; the opener
-    // carries the same frame, so its margins stand in for ours.
-    QScreen* target = QGuiApplication::primaryScreen();
-    QSize frame(0, 0);
-    for (QWidget* opener : {quizWindow(m_windows), setupWindow(m_windows)}) {
-        if (opener && opener->isVisible()) {
-            target = opener->screen();
-            frame = opener->frameGeometry().size() - opener->geometry().size();
-            break;
-        }
-    }
-    if (!target)
-        return;
-    const QSize outer = size() + frame;
-    const QRect screenArea = target->geometry();
-    const QRect desktop = target->availableGeometry();
-    const int left = std::max(screenArea.x() + (screenArea.width() - outer.width()) / 2, desktop.left());
-    const int top = std::max(screenArea.y() + (screenArea.height() - outer.height()) / 2, desktop.top());
-    move(left, top);
+    m_protocol.CloseOverlay(this, event, [this] { FormClose(); });
 }

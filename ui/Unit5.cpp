@@ -5,16 +5,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPixmap>
-#include <QShowEvent>
 
 #include <algorithm>
 
-#include "Activation.h"
 #include "ClickableLabel.h"
 #include "HomePages.h"
 #include "Pictures.h"
-#include "Unit3.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
 namespace {
 
@@ -54,8 +52,8 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 
 } // namespace
 
-TForm5::TForm5(WindowSet& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_windows(windows),
+TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_protocol(protocol),
       m_image1(new ClickableLabel(this)),
       m_label1(makeText(this, "Label1")),
       m_label2(makeText(this, "Label2")),
@@ -100,18 +98,12 @@ TForm5::TForm5(WindowSet& windows, QWidget* parent)
 
     move(682, 457);
 
-    new ActivationWatcher(this, [this] { FormActivate(); });
+    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
-void TForm5::FormActivate()
-{
-    LockSetupAndQuiz(m_windows);
-}
+void TForm5::FormActivate() { m_protocol.LockSetupAndQuiz(); }
 
-void TForm5::FormClose()
-{
-    UnlockSetupAndQuiz(m_windows);
-}
+void TForm5::FormClose() { m_protocol.UnlockSetupAndQuiz(); }
 
 void TForm5::Image1Click()
 {
@@ -133,14 +125,7 @@ void TForm5::Label6Click()
     homepages::OpenMakerPage();
 }
 
-void TForm5::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        activateWindow();
-}
-
 void TForm5::closeEvent(QCloseEvent* event)
 {
-    CloseOverlay(this, event, m_windows, [this] { FormClose(); });
+    m_protocol.CloseOverlay(this, event, [this] { FormClose(); });
 }

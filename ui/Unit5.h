@@ -2,17 +2,19 @@
 
 #include <QWidget>
 
-#include "WindowSet.h"
-
 class ClickableLabel;
 class QCloseEvent;
-class QShowEvent;
+class WindowProtocol;
 
 // The about window: the maker's logo and the two home-page links.
 class TForm5 final : public QWidget {
 public:
-    explicit TForm5(WindowSet& windows, QWidget* parent = nullptr);
+    explicit TForm5(WindowProtocol& protocol, QWidget* parent = nullptr);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     void FormActivate();
     void FormClose();
     void Image1Click();
@@ -20,12 +22,7 @@ public:
     void Label5Click();
     void Label6Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    WindowSet& m_windows;
+    WindowProtocol& m_protocol;
     ClickableLabel* m_image1;
     ClickableLabel* m_label1;
     ClickableLabel* m_label2;

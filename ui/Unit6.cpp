@@ -6,11 +6,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "Activation.h"
 #include "Pictures.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "QuizState.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ void setFigure(QLabel* label, const std::string& text)
 
 } // namespace
 
-TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state), m_windows(windows),
+TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol),
       m_image1(new QLabel(this)),
       m_label1(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
       m_label2(makeFigure(this, "Label2", "999", 176, 147)),
@@ -49,6 +48,9 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
       m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
+    // The name may have been written in kana.
+    m_label1->setFont(look::VerdanaWithKana(12, true));
+    m_label1->adjustSize();
     setWindowTitle(look::WindowCaption);
 
     const QPixmap background = look::Artwork(pictures::ResultsBackground);
@@ -72,58 +74,43 @@ TForm6::TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent)
     move(1056, 699);
     setEnabled(false);
 
-    new ActivationWatcher(this, [this] { FormActivate(); });
+    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm6::FormActivate()
 {
-    MoveToQuizWindow();
+    m_protocol.PlaceAtQuiz(this);
     const sorami::QuizResult figures = m_state.ResultFigures();
     setFigure(m_label1, figures.PlayerName);
-    if (QWidget* form2 = m_windows.Form2)
-        form2->hide();
-    if (QWidget* form1 = m_windows.Form1)
-        form1->hide();
-    MoveToQuizWindow();
+    m_protocol.HideSetupAndQuiz();
+    m_protocol.PlaceAtQuiz(this);
     setFigure(m_label2, figures.QuestionCountText);
     setFigure(m_label3, figures.CorrectText);
     setFigure(m_label4, figures.WrongText);
     setFigure(m_label5, figures.PercentText);
 }
 
-void TForm6::FormClose()
-{
-    QWidget* form1 = m_windows.Form1;
-    QWidget* form2 = m_windows.Form2;
-    if (form1)
-        form1->show();
-    hide();
-    if (form1)
-        form1->setEnabled(true);
-    if (form2)
-        form2->setEnabled(true);
-}
+void TForm6::FormClose() { m_protocol.CloseResults(); }
 
-void TForm6::Button1Click()
-{
-    close();
-}
+void TForm6::Button1Click() { close(); }
 
 void TForm6::showEvent(QShowEvent* event)
 {
+    // The figures replace the design texts before the window is first painted; the window
+    // manager's activation may come a moment after the first frame, or not at all.
+    if (!event->spontaneous()) {
+        const sorami::QuizResult figures = m_state.ResultFigures();
+        setFigure(m_label1, figures.PlayerName);
+        setFigure(m_label2, figures.QuestionCountText);
+        setFigure(m_label3, figures.CorrectText);
+        setFigure(m_label4, figures.WrongText);
+        setFigure(m_label5, figures.PercentText);
+    }
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        activateWindow();
 }
 
 void TForm6::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
-}
-
-void TForm6::MoveToQuizWindow()
-{
-    if (QWidget* form2 = m_windows.Form2)
-        move(form2->pos());
 }

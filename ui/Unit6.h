@@ -2,32 +2,32 @@
 
 #include <QWidget>
 
-#include "QuizState.h"
-#include "WindowSet.h"
-
 class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
+class WindowProtocol;
+
+namespace sorami {
+struct QuizState;
+}
 
 // The results window: the figures of a finished quiz over the results picture.
 class TForm6 final : public QWidget {
 public:
-    TForm6(sorami::QuizState& state, WindowSet& windows, QWidget* parent = nullptr);
-
-    void FormActivate();
-    void FormClose();
-    void Button1Click();
+    TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void MoveToQuizWindow();
+    void FormActivate();
+    void FormClose();
+    void Button1Click();
 
     sorami::QuizState& m_state;
-    WindowSet& m_windows;
+    WindowProtocol& m_protocol;
     QLabel* m_image1;
     QLabel* m_label1;
     QLabel* m_label2;

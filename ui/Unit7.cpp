@@ -3,22 +3,25 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QTimer>
 
-#include "Activation.h"
 #include "ClickableLabel.h"
 #include "HomePages.h"
 #include "Pictures.h"
+#include "Placement.h"
 #include "Unit1.h"
 #include "WindowLook.h"
+#include "WindowProtocol.h"
 
-TForm7::TForm7(WindowSet& windows, QWidget* parent)
+TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_windows(windows),
+      m_protocol(protocol),
       m_image1(new ClickableLabel(this)),
       m_label1(new QLabel(this)),
       m_label2(new ClickableLabel(this)),
-      m_timer1(new QTimer(this))
+      m_timer1(new QTimer(this)),
+      m_unactivatedHandOver(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(look::WindowCaption);
@@ -30,7 +33,7 @@ TForm7::TForm7(WindowSet& windows, QWidget* parent)
     setFixedSize(m_image1->size());
     look::MarkCoveredByPicture(m_image1);
     // Borderless, so the window is its picture: centring it needs no frame.
-    look::CentreOnScreen(this);
+    placement::CentreOuter(this);
 
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setText(QStringLiteral("Developed by Tarvinel"));
@@ -54,7 +57,12 @@ TForm7::TForm7(WindowSet& windows, QWidget* parent)
     m_timer1->setInterval(5000);
     connect(m_timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    new ActivationWatcher(this, [this] { FormActivate(); });
+    m_unactivatedHandOver->setObjectName(QStringLiteral("HandOverWithoutActivation"));
+    m_unactivatedHandOver->setSingleShot(true);
+    m_unactivatedHandOver->setInterval(m_timer1->interval());
+    connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm7::FormActivate()
@@ -63,18 +71,29 @@ void TForm7::FormActivate()
     // must not delay the hand-over.
     if (!m_timer1->isActive())
         m_timer1->start();
+    m_unactivatedHandOver->stop();
 }
 
 void TForm7::Timer1Timer()
 {
     // Setup first, then hide: one of the two windows is visible at every moment.
-    if (m_windows.Form1)
-        m_windows.Form1->show();
+    m_protocol.ShowActive(m_protocol.Windows().Form1);
     hide();
     m_timer1->stop();
+    m_unactivatedHandOver->stop();
 }
 
 void TForm7::Label2Click() { homepages::OpenMakerPage(); }
+
+void TForm7::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Some desktops never activate a new window (no window manager, some compositors' X
+    // servers); the learner must not wait on the splash for ever there. Where the activation
+    // comes, the hand-over counts from it as usual.
+    if (!event->spontaneous() && !m_timer1->isActive() && !m_unactivatedHandOver->isActive())
+        m_unactivatedHandOver->start();
+}
 
 void TForm7::closeEvent(QCloseEvent* event)
 {

@@ -2,28 +2,31 @@
 
 #include <QWidget>
 
-#include "WindowSet.h"
-
 class ClickableLabel;
 class QLabel;
+class QShowEvent;
 class QTimer;
+class WindowProtocol;
 
 // The splash window and the program's main window: closing it ends the program.
 class TForm7 final : public QWidget {
 public:
-    explicit TForm7(WindowSet& windows, QWidget* parent = nullptr);
+    explicit TForm7(WindowProtocol& protocol, QWidget* parent = nullptr);
 
     void FormActivate();
     void Timer1Timer();
     void Label2Click();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    WindowSet& m_windows;
+    WindowProtocol& m_protocol;
     ClickableLabel* m_image1;
     QLabel* m_label1;
     ClickableLabel* m_label2;
     QTimer* m_timer1;
+    // Counts from the first showing, for desktops that never activate the window.
+    QTimer* m_unactivatedHandOver;
 };

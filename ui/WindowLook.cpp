@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -290,6 +291,35 @@ QFont Verdana(int points, bool bold)
     return font;
 }
 
+QString KanaFamily()
+{
+    static const QString family = [] {
+        // IPAex Gothic is the package's recommendation: small, and drawn to sit beside a
+        // Latin sans serif. Asking only for installed families spares the font system its
+        // fallback search.
+        static const std::array<QLatin1StringView, 5> preferred{
+            QLatin1StringView("IPAexGothic"), QLatin1StringView("IPAGothic"), QLatin1StringView("Noto Sans CJK JP"),
+            QLatin1StringView("VL Gothic"), QLatin1StringView("TakaoGothic")};
+        const QStringList installed = QFontDatabase::families();
+        for (const QLatin1StringView name : preferred) {
+            if (installed.contains(name, Qt::CaseInsensitive))
+                return QString(name);
+        }
+        return QFontDatabase::families(QFontDatabase::Japanese).value(0);
+    }();
+    return family;
+}
+
+QFont VerdanaWithKana(int points, bool bold)
+{
+    QFont font = Verdana(points, bold);
+    // The Latin letters keep Verdana's face; only what it cannot draw comes from the
+    // second family.
+    if (const QString kana = KanaFamily(); !kana.isEmpty())
+        font.setFamilies({font.family(), kana});
+    return font;
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -432,17 +462,6 @@ QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName
     item->setObjectName(QString::fromLatin1(objectName));
     QObject::connect(item, &QAction::triggered, menu, [handler = std::move(handler)] { handler(); });
     return item;
-}
-
-void CentreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = window->frameGeometry().size();
-    window->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-                 area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 } // namespace look

@@ -28,6 +28,14 @@ QString InstalledOr(const QString& family);
 // Verdana (DejaVu Sans where Verdana is missing) at a size in points.
 QFont Verdana(int points, bool bold = false);
 
+// Verdana as above, and for the kana a learner may write in a name, a Japanese face:
+// the first installed of those the package recommends or Debian commonly has, or else any
+// installed face that draws Japanese. Without one the kana show as missing-glyph boxes.
+QFont VerdanaWithKana(int points, bool bold = false);
+
+// The family the kana of such a font are drawn in; empty when no installed face draws them.
+QString KanaFamily();
+
 // Sets the colour a label, check box or radio button writes its text in.
 void SetTextColour(QWidget* widget, const QColor& colour);
 
@@ -89,9 +97,5 @@ void KeepCaptionLeftOf(QAbstractButton* button, int edge);
 QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName);
 QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName,
                      std::function<void()> handler);
-
-// Centres the whole window, frame included, on its screen, no further left
-// or up than the screen's top-left corner.
-void CentreOnScreen(QWidget* window);
 
 } // namespace look

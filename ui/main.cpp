@@ -1,11 +1,15 @@
 #include <QApplication>
 
+#include "DisplayChoice.h"
 #include "Startup.h"
 
 int main(int argc, char* argv[])
 {
+    if (!display::Prepare())
+        return 1;
     Program program; // the quiz state comes first and goes last
     QApplication app(argc, argv);
+    display::Started();
     program.Start(app);
     const int code = QApplication::exec();
     program.Finish();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Unit1.h"
@@ -29,6 +30,9 @@ private slots:
     void shownAgainWhereLeft_data();
     void shownAgainWhereLeft();
     void quizGoesOnUnchanged();
+    void chartShownWholeOnSmallScreens_data();
+    void chartShownWholeOnSmallScreens();
+    void chartFitsTheScreenItOpensOn();
 
 private:
     void open(const QString& from);
@@ -124,7 +128,8 @@ void TestHelp::closesOnlyByAClickOnTheChart_data()
 
     QTest::newRow("left click on the title") << Qt::LeftButton << QPoint(400, 25) << true;
     QTest::newRow("left click on a cell") << Qt::LeftButton << QPoint(120, 300) << true;
-    QTest::newRow("left click in the bottom corner") << Qt::LeftButton << QPoint(799, 595) << true;
+    // The chart's last pixel, at whatever size the screen lets it have.
+    QTest::newRow("left click in the bottom corner") << Qt::LeftButton << QPoint(-1, -1) << true;
     QTest::newRow("right click") << Qt::RightButton << QPoint(400, 300) << false;
 }
 
@@ -138,6 +143,8 @@ void TestHelp::closesOnlyByAClickOnTheChart()
     QPointer<TForm3> alive(form3);
     open(QStringLiteral("setup"));
     QVERIFY(QTest::qWaitForWindowActive(form3));
+    if (at == QPoint(-1, -1))
+        at = QPoint(chart()->width() - 1, chart()->height() - 1);
     QTest::mouseClick(chart(), button, {}, at);
     QVERIFY(alive);
     QCOMPARE(form3->isHidden(), closes);
@@ -191,6 +198,51 @@ void TestHelp::quizGoesOnUnchanged()
     QVERIFY(m_run->Form2()->isEnabled());
     QCOMPARE(answer->text(), QStringLiteral("ka"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
+}
+
+void TestHelp::chartShownWholeOnSmallScreens_data()
+{
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("shown");
+
+    QTest::newRow("room to spare") << QSize(1280, 980) << QSize(800, 596);
+    QTest::newRow("exactly its size") << QSize(800, 596) << QSize(800, 596);
+    QTest::newRow("640 x 480 less a title bar") << QSize(638, 458) << QSize(614, 458);
+    QTest::newRow("1600 x 1000 at scale 2") << QSize(798, 478) << QSize(641, 478);
+    QTest::newRow("too narrow only") << QSize(700, 900) << QSize(700, 521);
+    QTest::newRow("no screen known") << QSize() << QSize(800, 596);
+}
+
+void TestHelp::chartShownWholeOnSmallScreens()
+{
+    QFETCH(QSize, room);
+    QFETCH(QSize, shown);
+    TForm3* form3 = m_run->Form3();
+    form3->FitChartWithin(room);
+    QCOMPARE(form3->size(), shown);
+    QCOMPARE(chart()->geometry(), QRect(QPoint(0, 0), shown));
+    // The whole chart, not a part of it: the picture is the box's size.
+    QCOMPARE(chart()->pixmap().deviceIndependentSize().toSize(), shown);
+    // A larger screen later gets the chart at its own size again.
+    form3->FitChartWithin(QSize(1920, 1080));
+    QCOMPARE(form3->size(), QSize(800, 596));
+    QCOMPARE(chart()->pixmap().deviceIndependentSize().toSize(), QSize(800, 596));
+}
+
+void TestHelp::chartFitsTheScreenItOpensOn()
+{
+    // The offscreen test screen is 800 x 600: with its frame the chart does not fit, and is
+    // shown whole and smaller, inside the screen.
+    TForm3* form3 = m_run->Form3();
+    open(QStringLiteral("setup"));
+    QVERIFY(QTest::qWaitForWindowActive(form3));
+    const QRect free = form3->screen()->availableGeometry();
+    const QRect outer = form3->frameGeometry();
+    QVERIFY2(free.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())));
+    QCOMPARE(chart()->size(), form3->size());
+    const double aspect = 800.0 / 596.0;
+    QVERIFY(std::abs(form3->width() / double(form3->height()) - aspect) < 0.01);
 }
 
 QTEST_MAIN(TestHelp)

@@ -24,6 +24,7 @@ public:
     bool FinishQuiz(int correct, int wrong);
 
     sorami::QuizState& State() { return m_started.State(); }
+    WindowProtocol& Protocol() { return m_started.Protocol(); }
     TForm1* Form1() const { return m_started.Form1(); }
     TForm2* Form2() const { return m_started.Form2(); }
     TForm3* Form3() const { return m_started.Form3(); }

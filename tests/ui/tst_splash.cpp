@@ -19,6 +19,8 @@ private slots:
     void labels_data();
     void labels();
     void timerArmedOnlyByActivation();
+    void handsOverWhenNeverActivated();
+    void activationStopsTheFallback();
     void laterActivationDoesNotRestartTimer();
     void handOver();
     void timerFiresIntoHandOver();
@@ -115,6 +117,43 @@ void TestSplash::timerArmedOnlyByActivation()
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     QVERIFY(timer->isActive());
     QVERIFY(run.Form1()->isHidden());
+}
+
+void TestSplash::handsOverWhenNeverActivated()
+{
+    // A desktop that never activates the splash window (no window manager, some compositors'
+    // X servers): five seconds after it was shown it hands over all the same.
+    ActivationHeldBack heldBack;
+    qApp->installEventFilter(&heldBack);
+    StartedProgram run;
+    auto* fallback = Control<QTimer>(run.Form7(), "HandOverWithoutActivation");
+    QVERIFY(fallback);
+    QVERIFY(fallback->isActive());
+    QCOMPARE(fallback->interval(), 5000);
+    QVERIFY(!Control<QTimer>(run.Form7(), "Timer1")->isActive());
+    fallback->setInterval(1);
+    QTRY_VERIFY(run.Form1()->isVisible());
+    QVERIFY(run.Form7()->isHidden());
+    qApp->removeEventFilter(&heldBack);
+}
+
+void TestSplash::activationStopsTheFallback()
+{
+    // Where the activation comes, the five seconds count from it, not from the showing.
+    ActivationHeldBack heldBack;
+    qApp->installEventFilter(&heldBack);
+    StartedProgram run;
+    auto* fallback = Control<QTimer>(run.Form7(), "HandOverWithoutActivation");
+    qApp->removeEventFilter(&heldBack);
+    QVERIFY(fallback->isActive());
+    // The learner comes to the splash window from another program's window.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    run.Form7()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    QVERIFY(Control<QTimer>(run.Form7(), "Timer1")->isActive());
+    QVERIFY(!fallback->isActive());
 }
 
 void TestSplash::laterActivationDoesNotRestartTimer()

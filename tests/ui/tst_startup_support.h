@@ -41,6 +41,7 @@ public:
     bool StartQuiz(int button, const QString& customCount = QString());
 
     sorami::QuizState& State() { return m_program.State(); }
+    WindowProtocol& Protocol() { return m_program.Protocol(); }
     TForm1* Form1() const;
     TForm2* Form2() const;
     TForm3* Form3() const;

@@ -1,0 +1,116 @@
+"""What the input-method and accessibility checks share: a private D-Bus session, the accessibility bus on it,
+and the program's controls as a screen reader reads them over AT-SPI.
+
+A check calls run_in_private_session() first: it starts itself again under dbus-run-session, so that the input
+method, the accessibility bus and the program it starts talk on a session bus of their own, gone when it ends.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+SKIP = 77
+_MARK = "SORAMI_PRIVATE_SESSION"
+CAPTION = ":::Sorami [Hiragana and Katakana]:::"
+
+
+def skip(reason):
+    print(f"SKIP: {reason}", flush=True)
+    sys.exit(SKIP)
+
+
+def run_in_private_session():
+    """Runs this script again under dbus-run-session (once); returns in the second run."""
+    if os.environ.get(_MARK) == os.environ.get("DBUS_SESSION_BUS_ADDRESS", "-"):
+        return
+    runner = shutil.which("dbus-run-session")
+    if runner is None:
+        skip("dbus-run-session (package dbus-bin) is not installed")
+    script = (f'export {_MARK}="$DBUS_SESSION_BUS_ADDRESS"; exec "$0" "$@"')
+    os.execv(runner, [runner, "--", "/bin/sh", "-c", script, sys.executable, *sys.argv])
+
+
+def poll(what, timeout, probe, interval=0.1):
+    """probe() until it returns something other than None; AssertionError naming `what` after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value is not None:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def click_at(desktop, x, y):
+    """A real click at screen coordinates."""
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=desktop.env, check=True,
+                   timeout=10)
+
+
+class Bus:
+    """The accessibility bus as a screen reader sees it (pyatspi)."""
+
+    def __init__(self):
+        try:
+            import pyatspi  # Debian's python3-pyatspi, for /usr/bin/python3
+        except ImportError:
+            skip("pyatspi (python3-pyatspi) is not installed for this python")
+        self.atspi = pyatspi
+        # Qt joins the accessibility bus only when its launcher is already on the session bus: asking for the
+        # desktop starts it (at-spi2-core).
+        self.atspi.Registry.getDesktop(0).childCount
+
+    def application(self, timeout=15):
+        def found():
+            for app in self.atspi.Registry.getDesktop(0):
+                if app is not None and app.name.startswith("Sorami"):
+                    return app
+            return None
+        return poll("the program on the accessibility bus", timeout, found)
+
+    def showing(self, node):
+        try:
+            return node.getState().contains(self.atspi.STATE_SHOWING)
+        except Exception:  # gone while being read
+            return False
+
+    def enabled(self, node):
+        return node.getState().contains(self.atspi.STATE_ENABLED)
+
+    def text(self, node):
+        try:
+            return node.queryText().getText(0, -1)
+        except NotImplementedError:
+            return None
+
+    def controls(self, window):
+        """Every showing control below a window, as (role name, name, description, node), in tree order."""
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is None or not self.showing(child):
+                    continue
+                found.append((child.getRoleName(), child.name, child.description, child))
+                walk(child)
+        walk(window)
+        return found
+
+    def window_with(self, app, role, name):
+        """The one showing top-level window of the program that shows a control of this role and name."""
+        for window in app:
+            if window is not None and self.showing(window):
+                if any(r == role and n == name for r, n, _, _ in self.controls(window)):
+                    return window
+        return None
+
+    def wait_window_with(self, app, role, name, timeout=10):
+        return poll(f"a window showing the {role} {name!r}", timeout, lambda: self.window_with(app, role, name))
+
+    def centre(self, node):
+        """The centre of a control in screen coordinates."""
+        box = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        return box.x + box.width // 2, box.y + box.height // 2

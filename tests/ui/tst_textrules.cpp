@@ -1,0 +1,114 @@
+// What the name and answer boxes keep of pasted text: whole characters, and a name on one
+// line.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+#include "QuizState.h"
+#include "TextRules.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit6.h"
+#include "tst_protocol_harness.h"
+
+namespace {
+
+const QString Grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+const QString HalfGrin = Grin.left(1);
+
+} // namespace
+
+class TestTextRules final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wholeCharacters_data();
+    void wholeCharacters();
+    void pastedIntoTheBoxes_data();
+    void pastedIntoTheBoxes();
+    void pastedNameReachesTheResultsWhole();
+};
+
+void TestTextRules::wholeCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("oneLine");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("plain") << "Tarvinel" << true << "Tarvinel";
+    QTest::newRow("kana") << QString::fromUtf8("かな") << true << QString::fromUtf8("かな");
+    QTest::newRow("whole emoji") << "Ai" + Grin << true << "Ai" + Grin;
+    QTest::newRow("first half at the end") << "Ai" + HalfGrin << true << "Ai";
+    QTest::newRow("second half at the start") << Grin.right(1) + "Ai" << false << "Ai";
+    QTest::newRow("half inside") << "A" + HalfGrin + "i" << false << "Ai";
+    QTest::newRow("break inside") << "Anna\nSmith" << true << "Anna Smith";
+    QTest::newRow("windows break inside") << "Anna\r\nSmith" << true << "Anna Smith";
+    QTest::newRow("unicode line separator") << QString::fromUtf8("Anna\u2028Smith") << true << "Anna Smith";
+    QTest::newRow("breaks at the ends") << "\nAnna\n\n" << true << "Anna";
+    QTest::newRow("spaces kept") << " Anna  Smith " << true << " Anna  Smith ";
+    QTest::newRow("only breaks") << "\r\n\n" << true << "";
+    QTest::newRow("breaks kept where lines may be") << "ka\n" << false << "ka\n";
+    QTest::newRow("empty") << "" << true << "";
+}
+
+void TestTextRules::wholeCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, oneLine);
+    QFETCH(QString, kept);
+    QCOMPARE(textrules::WholeCharacters(text, oneLine), kept);
+}
+
+void TestTextRules::pastedIntoTheBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    // 13 letters and an emoji: the limit of 14 falls inside the emoji.
+    QTest::newRow("name cut inside an emoji") << "name" << "Abcdefghijklm" + Grin << "Abcdefghijklm";
+    QTest::newRow("name with a whole emoji") << "name" << "Abcdefghijkl" + Grin << "Abcdefghijkl" + Grin;
+    QTest::newRow("name pasted over two lines") << "name" << "Anna\nSmith\n" << "Anna Smith";
+    QTest::newRow("answer cut inside an emoji") << "answer" << "kaa" + Grin << "kaa";
+    QTest::newRow("answer with a whole emoji") << "answer" << "ka" + Grin << "ka" + Grin;
+    QTest::newRow("answer as pasted") << "answer" << "ka " << "ka ";
+}
+
+void TestTextRules::pastedIntoTheBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    ProgramRun run;
+    QVERIFY(run.ReachSetup());
+    QLineEdit* edit = nullptr;
+    if (box == QLatin1String("answer")) {
+        QVERIFY(run.StartQuiz(QStringLiteral("Aiko"), 10));
+        edit = Control<QLineEdit>(run.Form2(), "Edit1");
+    } else {
+        edit = Control<QLineEdit>(run.Form1(), "Edit2");
+        edit->clear();
+    }
+    QVERIFY(edit);
+    // A paste goes through the same insertion as this, limit included.
+    edit->insert(pasted);
+    QCOMPARE(edit->text(), kept);
+    QVERIFY(edit->cursorPosition() <= edit->text().size());
+}
+
+void TestTextRules::pastedNameReachesTheResultsWhole()
+{
+    ProgramRun run;
+    QVERIFY(run.ReachSetup());
+    auto* name = Control<QLineEdit>(run.Form1(), "Edit2");
+    name->clear();
+    name->insert("Abcdefghijklm" + Grin);
+    QVERIFY(run.StartQuiz(name->text(), 1));
+    QVERIFY(run.FinishQuiz(1, 0));
+    QCOMPARE(Control<QLabel>(run.Form6(), "Label1")->text(), QStringLiteral("Abcdefghijklm"));
+}
+
+QTEST_MAIN(TestTextRules)
+#include "tst_textrules.moc"

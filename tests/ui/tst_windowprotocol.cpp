@@ -1,0 +1,359 @@
+// The rules between the windows against what real window managers do and the offscreen
+// platform never does on its own: activations that arrive after a window was hidden, close
+// commands sent to locked windows, windows destroyed by another program. (A locked window
+// raised by the desktop is tried on real window managers: the offscreen platform never
+// activates a disabled window.)
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "MessageBox.h"
+#include "QuizState.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "WindowProtocol.h"
+#include "tst_protocol_harness.h"
+
+namespace {
+
+// What the window manager sends a window it activates; here it may come when the window
+// is long hidden.
+void deliverActivation(QWidget* window)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window, &activate);
+}
+
+// The desktop's close command (title-bar button, Alt+F4) as Qt hands it to a window.
+bool deliverClose(QWidget* window)
+{
+    QCloseEvent close;
+    QApplication::sendEvent(window, &close);
+    return close.isAccepted();
+}
+
+// Keeps a window from hearing that it became active.
+class ActivationHeldBack final : public QObject {
+public:
+    explicit ActivationHeldBack(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return (watched == m_window && event->type() == QEvent::WindowActivate) || QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// Records what a window shows when it is first painted after being shown.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    FirstPaint(const FirstPaint&) = delete;
+    FirstPaint& operator=(const FirstPaint&) = delete;
+
+    bool Seen() const { return m_seen; }
+    QPoint Place() const { return m_place; }
+    QStringList Texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window) {
+            m_seen = true;
+            m_place = m_window->pos();
+            for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"})
+                m_texts << m_window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
+    QPoint m_place;
+    QStringList m_texts;
+};
+
+} // namespace
+
+class TestWindowProtocol final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lateActivationOfAClosedOverlay_data();
+    void lateActivationOfAClosedOverlay();
+    void lateActivationOfClosedResults();
+    void lateActivationOfTheHiddenQuizWindow();
+    void closeRefusedWhileLocked_data();
+    void closeRefusedWhileLocked();
+    void closeRefusedBehindResults();
+    void focusGivenBackOnUnlock_data();
+    void focusGivenBackOnUnlock();
+    void focusGivenBackAfterResults();
+    void resultsReadyBeforeFirstPaint();
+    void overlayDestroyedFromOutside_data();
+    void overlayDestroyedFromOutside();
+
+private:
+    QWidget* openOverlay(const QString& which, const QString& from);
+
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestWindowProtocol::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(m_run->ReachSetup());
+}
+
+void TestWindowProtocol::cleanup() { m_run.reset(); }
+
+QWidget* TestWindowProtocol::openOverlay(const QString& which, const QString& from)
+{
+    const bool help = which == QLatin1String("help");
+    if (from == QLatin1String("quiz")) {
+        if (help)
+            m_run->Form2()->N1Click();
+        else
+            m_run->Form2()->About1Click();
+    } else {
+        if (help)
+            m_run->Form1()->Hiraganahelp1Click();
+        else
+            m_run->Form1()->About1Click();
+    }
+    QWidget* overlay = help ? static_cast<QWidget*>(m_run->Form3()) : static_cast<QWidget*>(m_run->Form5());
+    return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
+}
+
+void TestWindowProtocol::lateActivationOfAClosedOverlay_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("help over setup") << "help" << "setup";
+    QTest::newRow("about over setup") << "about" << "setup";
+    QTest::newRow("help over quiz") << "help" << "quiz";
+    QTest::newRow("about over quiz") << "about" << "quiz";
+}
+
+void TestWindowProtocol::lateActivationOfAClosedOverlay()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, from);
+    if (from == QLatin1String("quiz"))
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    const QString phase = from == QLatin1String("quiz") ? QStringLiteral("Form2") : QStringLiteral("Form1");
+    QWidget* overlay = openOverlay(which, from);
+    QVERIFY(overlay);
+    QVERIFY(overlay->close());
+    QVERIFY(m_run->Form1()->isEnabled());
+
+    // The activation of the quick click that closed it arrives now.
+    deliverActivation(overlay);
+    QCoreApplication::processEvents();
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+    QCOMPARE(m_run->VisibleWindows(), phase);
+}
+
+void TestWindowProtocol::lateActivationOfClosedResults()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    QVERIFY(m_run->FinishQuiz(2, 1));
+    QVERIFY(m_run->Form6()->close());
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
+
+    deliverActivation(m_run->Form6());
+    QCoreApplication::processEvents();
+    // The setup window stays up: the program never leaves the learner without a window.
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+}
+
+void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
+{
+    // Main Menu while a verdict is up, then a late activation of the hidden quiz window: the
+    // next quiz still starts with the focus in the answer box, so keys alone can play it.
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    auto* answer = Control<QLineEdit>(m_run->Form2(), "Edit1");
+    QTest::keyClicks(answer, QStringLiteral("ka"));
+    QTest::keyClick(answer, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(m_run->Form2(), "Button2"));
+    MessageBox::setNextAnswer(true);
+    m_run->Form2()->MainMenu2Click();
+    QVERIFY(m_run->Form2()->isHidden());
+    deliverActivation(m_run->Form2());
+    QCoreApplication::processEvents();
+
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
+}
+
+void TestWindowProtocol::closeRefusedWhileLocked_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("help over setup") << "help" << "setup";
+    QTest::newRow("about over setup") << "about" << "setup";
+    QTest::newRow("help over quiz") << "help" << "quiz";
+    QTest::newRow("about over quiz") << "about" << "quiz";
+}
+
+void TestWindowProtocol::closeRefusedWhileLocked()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, from);
+    if (from == QLatin1String("quiz"))
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QWidget* locked = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
+                                                    : static_cast<QWidget*>(m_run->Form1());
+    QWidget* overlay = openOverlay(which, from);
+    QVERIFY(overlay);
+    const QString before = m_run->VisibleWindows();
+
+    bool accepted = true;
+    QVERIFY(!EndsTheProgram([&] { accepted = deliverClose(locked); }));
+    QVERIFY(!accepted);
+    QCOMPARE(m_run->VisibleWindows(), before);
+    QVERIFY(!locked->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(overlay));
+
+    // Once the overlay is closed, the same command ends the program as ever.
+    QVERIFY(overlay->close());
+    QVERIFY(EndsTheProgram([&] { deliverClose(locked); }));
+}
+
+void TestWindowProtocol::closeRefusedBehindResults()
+{
+    // Enter on the last NEXT and Alt+F4 at once: the close reaches the quiz window that the
+    // results window has just locked.
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    QVERIFY(m_run->FinishQuiz(3, 0));
+    bool accepted = true;
+    QVERIFY(!EndsTheProgram([&] { accepted = deliverClose(m_run->Form2()); }));
+    QVERIFY(!accepted);
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+    QCOMPARE(m_run->State().CorrectCount, 3.0);
+}
+
+void TestWindowProtocol::focusGivenBackOnUnlock_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("help") << "help";
+    QTest::newRow("about") << "about";
+}
+
+void TestWindowProtocol::focusGivenBackOnUnlock()
+{
+    QFETCH(QString, which);
+    auto* option = Control<QCheckBox>(m_run->Form1(), "CheckBox5");
+    auto* name = Control<QLineEdit>(m_run->Form1(), "Edit2");
+    option->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(option));
+
+    QWidget* overlay = openOverlay(which, QStringLiteral("setup"));
+    QVERIFY(overlay);
+    QVERIFY(overlay->close());
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+    QCOMPARE(m_run->Form1()->focusWidget(), static_cast<QWidget*>(option));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(option));
+    // A Space now ticks the option, as the learner expects, and leaves the name alone.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(option->isChecked());
+    QCOMPARE(name->text(), QStringLiteral("Tarvinel"));
+}
+
+void TestWindowProtocol::focusGivenBackAfterResults()
+{
+    auto* mistakenFirst = Control<QCheckBox>(m_run->Form1(), "CheckBox6");
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    // The quiz was started by mouse; the setup window's focus was on the last control used.
+    QWidget* before = m_run->Form1()->focusWidget();
+    QVERIFY(before);
+    QVERIFY(before != Control<QWidget>(m_run->Form1(), "Edit2"));
+    QVERIFY(m_run->FinishQuiz(1, 2));
+    QVERIFY(m_run->Form6()->close());
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+    QCOMPARE(m_run->Form1()->focusWidget(), before);
+    QVERIFY(!mistakenFirst->isChecked());
+}
+
+void TestWindowProtocol::resultsReadyBeforeFirstPaint()
+{
+    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    // The learner moved the quiz window during the quiz.
+    m_run->Form2()->move(m_run->Form2()->pos() + QPoint(31, 17));
+    const QPoint quizPlace = m_run->Form2()->pos();
+    sorami::QuizState& state = m_run->State();
+    state.RecordCorrect();
+    state.RecordCorrect();
+    state.RecordMistake();
+
+    // The window manager's activation comes after the first frame, if at all.
+    ActivationHeldBack heldBack(m_run->Form6());
+    FirstPaint paint(m_run->Form6());
+    m_run->Form2()->Button2Click();
+    QTRY_VERIFY(paint.Seen());
+    QCOMPARE(paint.Place(), quizPlace);
+    QCOMPARE(paint.Texts(), (QStringList{QStringLiteral("Aiko"), QStringLiteral("3"), QStringLiteral("2"),
+                                          QStringLiteral("1"), QStringLiteral("67%")}));
+}
+
+void TestWindowProtocol::overlayDestroyedFromOutside_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("help") << "help";
+    QTest::newRow("about") << "about";
+    QTest::newRow("results") << "results";
+}
+
+void TestWindowProtocol::overlayDestroyedFromOutside()
+{
+    QFETCH(QString, which);
+    QWidget* gone = nullptr;
+    if (which == QLatin1String("results")) {
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+        QVERIFY(m_run->FinishQuiz(2, 1));
+        gone = m_run->Form6();
+    } else {
+        gone = openOverlay(which, QStringLiteral("setup"));
+        QVERIFY(gone);
+    }
+    m_run->Protocol().WindowDestroyedFromOutside(gone);
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
+    QVERIFY(m_run->Form1()->isEnabled());
+    QVERIFY(m_run->Form2()->isEnabled());
+
+    // The window comes back, and locks, at its next opening.
+    if (which == QLatin1String("results")) {
+        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 1));
+        QVERIFY(m_run->FinishQuiz(1, 0));
+    } else {
+        QVERIFY(openOverlay(which, QStringLiteral("setup")));
+    }
+    QVERIFY(gone->isVisible());
+    QVERIFY(!m_run->Form1()->isEnabled());
+}
+
+QTEST_MAIN(TestWindowProtocol)
+#include "tst_windowprotocol.moc"

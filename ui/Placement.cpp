@@ -1,0 +1,184 @@
+#include "Placement.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace placement {
+
+namespace {
+
+// How often a kept place is looked at, and for how long at most: a desktop without a window
+// manager never frames a window, and a place is not held against the learner for long.
+constexpr int CheckEveryMs = 20;
+constexpr int KeepAtMostMs = 3000;
+
+bool isBorderless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+// Platforms that draw no frames at all, where a place given is the place taken at once.
+bool framesNeverCome()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// The last frame seen on each window, and on any window: a window that is hidden, or not yet
+// framed, reports none, yet will have the same frame when it is shown.
+QHash<const QWidget*, QMargins>& framesSeen()
+{
+    static QHash<const QWidget*, QMargins> s_frames;
+    return s_frames;
+}
+
+QMargins& anyFrameSeen()
+{
+    static QMargins s_frame;
+    return s_frame;
+}
+
+// The frame the window manager has put around `window` now, none where it has not (yet).
+QMargins frameNow(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (handle == nullptr || !window->isVisible() || isBorderless(window))
+        return {};
+    const QMargins frame = handle->frameMargins();
+    if (!frame.isNull()) {
+        framesSeen().insert(window, frame);
+        anyFrameSeen() = frame;
+    }
+    return frame;
+}
+
+bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(window).isNull(); }
+
+// Keeps a window's place until the window manager has framed it, then gives it once more.
+class PlaceKeeper final : public QObject {
+public:
+    explicit PlaceKeeper(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(Name);
+        m_timer.setInterval(CheckEveryMs);
+        connect(&m_timer, &QTimer::timeout, this, &PlaceKeeper::Check);
+        // A window that goes away forgets what was seen of it.
+        connect(window, &QObject::destroyed, [window] { framesSeen().remove(window); });
+    }
+
+    static constexpr QLatin1StringView Name{"PlaceKeeper"};
+
+    static PlaceKeeper* Of(QWidget* window)
+    {
+        auto* keeper = window->findChild<PlaceKeeper*>(Name, Qt::FindDirectChildrenOnly);
+        return keeper ? keeper : new PlaceKeeper(window);
+    }
+    static const PlaceKeeper* Find(const QWidget* window)
+    {
+        return window->findChild<PlaceKeeper*>(Name, Qt::FindDirectChildrenOnly);
+    }
+
+    void Keep(std::function<QPoint()> target)
+    {
+        m_target = std::move(target);
+        m_since.start();
+        m_window->move(m_target());
+        m_keeping = !framesNeverCome() && !(m_window->isVisible() && isFramed(m_window));
+        if (m_keeping)
+            m_timer.start();
+        else
+            m_timer.stop();
+    }
+
+    bool Keeping() const { return m_keeping; }
+    QPoint Target() const { return m_target(); }
+
+private:
+    // Once the window manager has framed the window, the frame is where the place is given
+    // again if it came out elsewhere; until then nothing is moved, since Qt does not yet know
+    // where the inside will end up.
+    void Check()
+    {
+        const bool visible = m_window->isVisible();
+        if (visible && isFramed(m_window)) {
+            const QMargins frame = frameNow(m_window);
+            const QPoint want = m_target();
+            if (m_window->geometry().topLeft() - QPoint(frame.left(), frame.top()) != want)
+                m_window->move(want);
+            Finish();
+        } else if (m_since.elapsed() > KeepAtMostMs) {
+            Finish();
+        }
+    }
+
+    void Finish()
+    {
+        m_keeping = false;
+        m_timer.stop();
+    }
+
+    QWidget* m_window;
+    std::function<QPoint()> m_target;
+    QElapsedTimer m_since;
+    QTimer m_timer;
+    bool m_keeping = false;
+};
+
+} // namespace
+
+QMargins FrameOf(const QWidget* window)
+{
+    if (isBorderless(window))
+        return {};
+    if (const QMargins now = frameNow(window); !now.isNull())
+        return now;
+    return framesSeen().value(window, anyFrameSeen());
+}
+
+QPoint OuterTopLeft(const QWidget* window)
+{
+    if (const PlaceKeeper* keeper = PlaceKeeper::Find(window); keeper && keeper->Keeping())
+        return keeper->Target();
+    const QMargins frame = FrameOf(window);
+    return window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+void MoveOuter(QWidget* window, QPoint topLeft)
+{
+    PlaceKeeper::Of(window)->Keep([topLeft] { return topLeft; });
+}
+
+void CentreOuter(QWidget* window, QScreen* screen)
+{
+    QPointer<QScreen> target = screen ? screen : window->screen();
+    if (!target)
+        target = QGuiApplication::primaryScreen();
+    if (!target)
+        return;
+    // Worked out anew at each look, so the frame that comes with the window manager counts.
+    PlaceKeeper::Of(window)->Keep([window, target]() -> QPoint {
+        if (!target)
+            return OuterTopLeft(window);
+        const QMargins frame = FrameOf(window);
+        const QSize outer = window->size().grownBy(frame);
+        const QRect area = target->geometry();
+        const QRect free = target->availableGeometry();
+        return {std::max(area.x() + (area.width() - outer.width()) / 2, free.left()),
+                std::max(area.y() + (area.height() - outer.height()) / 2, free.top())};
+    });
+}
+
+QSize RoomForInside(const QWidget* window, const QScreen* screen)
+{
+    if (!screen)
+        return {};
+    return screen->availableGeometry().size().shrunkBy(FrameOf(window));
+}
+
+} // namespace placement

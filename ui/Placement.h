@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
+
+class QScreen;
+class QWidget;
+
+// Where windows stand on the screen. Every place the program gives a window is the place of
+// its outer frame, title bar and borders included, as the learner sees it.
+//
+// A window manager frames a newly shown window a little later, and until then Qt knows only
+// the window's inside: a place given meanwhile may land a title bar's height off, depending
+// on the window manager. So each place given here is kept and given again once the window's
+// frame is known (or for a short while, on a desktop that never frames it).
+namespace placement {
+
+// The outer top-left corner of `window`: the place last given to it while its frame is not
+// yet known, the frame's corner as the desktop reports it otherwise.
+QPoint OuterTopLeft(const QWidget* window);
+
+// Puts the outer top-left corner of `window` at `topLeft`, now and, once the window manager
+// has framed the window, again where the frame came out elsewhere.
+void MoveOuter(QWidget* window, QPoint topLeft);
+
+// Centres `window`, frame included, on the whole area of `screen` (the window's own screen
+// when null), no further left or up than the screen's free area begins. The frame a window
+// will get is taken from the program's framed windows until the window's own is known.
+void CentreOuter(QWidget* window, QScreen* screen = nullptr);
+
+// The frame `window` has, or, before it is framed, the frame the program's other framed
+// windows have (none for a borderless window).
+QMargins FrameOf(const QWidget* window);
+
+// The room on `screen` for a window's inside: the free area less the frame `window` gets.
+QSize RoomForInside(const QWidget* window, const QScreen* screen);
+
+} // namespace placement

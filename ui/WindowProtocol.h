@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "WindowSet.h"
+
+class QAbstractNativeEventFilter;
+class QCloseEvent;
+class QEvent;
+class QWidget;
+
+// The rules between the program's windows, in one place: which activations count, locking
+// the setup and quiz windows while the help, about or results window is up and unlocking
+// them, opening and closing those windows, the place the setup, quiz and results windows
+// share, the about window's place beside its opener, refusing to close a locked window, and
+// ending the program. The windows keep their handlers; the handlers call this.
+//
+// Real window managers deliver some events late or on their own: an activation can reach a
+// window after the program hid it, a window is framed a moment after it was placed, a locked
+// window can be raised or sent the close command. Each rule here holds against those too.
+class WindowProtocol final : public QObject {
+public:
+    explicit WindowProtocol(WindowSet& windows);
+    ~WindowProtocol() override;
+
+    const WindowSet& Windows() const { return m_windows; }
+
+    // --- activation ---
+    // Runs `handler` when `window` becomes the program's active window: when it is shown, and
+    // when the focus comes back to it from another of the program's watched windows. Not when
+    // the learner switches to another program and back, not when one of the window's own
+    // message boxes closes, and never for a window that is hidden by the time the activation
+    // arrives.
+    void WatchActivation(QWidget* window, std::function<void()> handler);
+    // Shows a window the program puts up, in front, and asks the desktop to activate it.
+    void ShowActive(QWidget* window);
+
+    // --- the help and about windows ---
+    // Shows the help window over `opener`; it is centred at its first showing only.
+    void OpenHelp(QWidget* opener);
+    // Shows the about window over `opener`, 80 pixels below and 150 to the right of it.
+    void OpenAbout(QWidget* opener);
+    // What the help and about windows do on every activation, and on closing.
+    void LockSetupAndQuiz();
+    void UnlockSetupAndQuiz();
+    // Closes the help or about window by whatever means: runs its close handler, hides it, and
+    // hands the activation back to the window beneath when the closing window had it.
+    void CloseOverlay(QWidget* overlay, QCloseEvent* event, const std::function<void()>& formClose);
+
+    // --- the results window ---
+    // The end of a quiz: the results window enabled and shown, then the setup and quiz windows
+    // locked.
+    void OpenResults();
+    // The results window's way out: the setup window shown, the results hidden, the setup and
+    // quiz windows unlocked.
+    void CloseResults();
+    // The setup and quiz windows hidden behind the results window.
+    void HideSetupAndQuiz();
+
+    // --- the shared place ---
+    void PlaceQuizAtSetup();
+    void PlaceSetupAtQuiz();
+    void PlaceAtQuiz(QWidget* window);
+
+    // --- closing ---
+    // A close request to a locked setup or quiz window: refused, with the window that locks it
+    // brought forward. True when refused.
+    bool RefuseWhileLocked(QWidget* window, QCloseEvent* event);
+    // Ends the program: closes the main window.
+    void Quit();
+
+    // The window that locks the setup and quiz windows now, if any: help, about or results.
+    QWidget* Overlay() const;
+
+    // Another program destroyed the native window of `window` (help, about or results): the
+    // window is closed as if the learner had closed it, so nothing stays locked.
+    void WindowDestroyedFromOutside(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Lock(QWidget* window);
+    void Unlock(QWidget* window);
+    void BringOverlayForward();
+
+    WindowSet& m_windows;
+    std::unique_ptr<QAbstractNativeEventFilter> m_nativeWindowsGone;
+    QHash<QObject*, std::function<void()>> m_activationHandlers;
+    // The watched window that was active last. Windows not watched (message boxes, other
+    // programs) leave it alone, so coming back from them finds the same window.
+    QPointer<QWidget> m_lastActive;
+    // Each locked window's focused control when it was locked, given the focus back on unlock.
+    QHash<QWidget*, QPointer<QWidget>> m_focusBeforeLock;
+    bool m_helpPlaced = false;
+};
