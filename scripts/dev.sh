@@ -17,6 +17,8 @@ test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox m
 # checks of the input method and of what a screen reader reads, each on a private D-Bus
 # session; the Japanese face the package recommends for a name written in kana.
 test_packages+=(dbus ibus ibus-anthy at-spi2-core python3-pyatspi fonts-ipaexfont-gothic)
+# Qt's GTK 3 platform theme: the look checks start the program on a dark GNOME desktop.
+test_packages+=(qt6-gtk-platformtheme)
 memcheck_packages=(valgrind)
 
 install_missing() {

@@ -87,6 +87,9 @@ void ConfigureApplication(QApplication& app)
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
     look::InstallProgramStyle();
+    // The windows' artwork is light: the controls keep the light palette it was drawn for
+    // on a dark desktop too.
+    look::UseLightPalette();
 }
 
 Program::Program()

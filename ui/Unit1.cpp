@@ -74,11 +74,16 @@ int toWholeNumber(const QString& text)
     return n;
 }
 
+// The first column of the setup picture that is no longer the length buttons' light panel:
+// its torn right edge runs down x = 177, in places from x = 176.
+constexpr int LengthPanelEdge = 176;
+
 QRadioButton* makeRadio(QWidget* client, const char* name, const QString& caption, QRect box)
 {
     auto* radio = new QRadioButton(caption, client);
     radio->setObjectName(QString::fromLatin1(name));
     radio->setGeometry(box);
+    look::KeepCaptionLeftOf(radio, LengthPanelEdge);
     return radio;
 }
 

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -15,12 +16,15 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleOption>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 
 #include "Pictures.h"
 
@@ -349,8 +353,12 @@ void MarkCoveredByPicture(QLabel* box)
     const QPixmap picture = box->pixmap();
     const bool opaque = !picture.isNull() && !picture.hasAlphaChannel();
     const QSize covered = opaque ? LogicalSize(picture) : QSize();
-    box->setAttribute(Qt::WA_OpaquePaintEvent,
-                      opaque && covered.width() >= box->width() && covered.height() >= box->height());
+    // At a fractional scale the box's edges fall inside screen pixels; the pixel row or
+    // column it covers only in part must still be drawn from beneath, or it is left black.
+    const qreal ratio = box->devicePixelRatioF();
+    const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
+    box->setAttribute(Qt::WA_OpaquePaintEvent, opaque && wholePixels && covered.width() >= box->width()
+                                                   && covered.height() >= box->height());
     if (opaque && covered == box->size() && box->frameWidth() == 0
         && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
         box->installEventFilter(new CoveringPicturePainter(box));
@@ -369,12 +377,75 @@ void InstallProgramStyle()
         QApplication::setStyle(new ProgramStyle);
 }
 
+QPalette LightPalette()
+{
+    // Qt's own light palette, the one its Fusion style takes on a desktop that names none,
+    // so the windows look the same on such a desktop as they did before any theme was
+    // overridden. Every role of every group is set: the application palette is resolved
+    // against the desktop's, and a role left unset would still come from a dark theme.
+    struct Colour {
+        QPalette::ColorRole role;
+        QRgb active;
+        QRgb disabled;
+    };
+    static constexpr Colour colours[] = {
+        {QPalette::WindowText, 0xff000000, 0xffbebebe},
+        {QPalette::Button, 0xffefefef, 0xffefefef},
+        {QPalette::Light, 0xffffffff, 0xffffffff},
+        {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+        {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+        {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+        {QPalette::Text, 0xff000000, 0xffbebebe},
+        {QPalette::BrightText, 0xffffffff, 0xffffffff},
+        {QPalette::ButtonText, 0xff000000, 0xffbebebe},
+        {QPalette::Base, 0xffffffff, 0xffefefef},
+        {QPalette::Window, 0xffefefef, 0xffefefef},
+        {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+        {QPalette::Highlight, 0xff308cc6, 0xff919191},
+        {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+        {QPalette::Link, 0xff0000ff, 0xff0000ff},
+        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+        {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+        {QPalette::ToolTipText, 0xff000000, 0xff000000},
+        {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+    };
+    // Every role but NoRole, which is never drawn with and stays without a brush.
+    static_assert(std::size(colours) == QPalette::NColorRoles - 1, "every role has its colours");
+    QPalette light;
+    for (int group = 0; group < int(QPalette::NColorGroups); ++group)
+        light.setBrush(QPalette::ColorGroup(group), QPalette::NoRole, QBrush());
+    for (const Colour& colour : colours) {
+        const QColor active = QColor::fromRgba(colour.active);
+        light.setColor(QPalette::Active, colour.role, active);
+        light.setColor(QPalette::Inactive, colour.role, active);
+        light.setColor(QPalette::Disabled, colour.role, QColor::fromRgba(colour.disabled));
+    }
+    return light;
+}
+
+void UseLightPalette() { QApplication::setPalette(LightPalette()); }
+
 QFont NarrowedToFit(QFont font, const QString& text, int room)
 {
     const int width = QFontMetrics(font).horizontalAdvance(text);
     if (width > room)
         font.setStretch(widestFittingStretch(font, text, room, width));
     return font;
+}
+
+void KeepCaptionLeftOf(QAbstractButton* button, int edge)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    const QRect text = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    // The caption starts at the left of its part of the button and is drawn at its full width.
+    const int start = button->x() + text.left();
+    const int room = std::min(edge - start, text.right() + 1 - text.left());
+    button->setFont(NarrowedToFit(button->font(), button->text(), room));
 }
 
 QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName)

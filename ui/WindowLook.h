@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -69,10 +71,26 @@ void ReleaseFrameBufferWhenHidden(QWidget* window);
 // edit-box frames are drawn once per state and size and then copied.
 void InstallProgramStyle();
 
+// The standard light palette, every role of every colour group set.
+QPalette LightPalette();
+
+// Gives the whole program the standard light palette, whatever the desktop's theme says.
+// The artwork is light and fixed: under a dark desktop palette the controls drawn in desktop colours
+// (captions, check boxes, radio buttons, edit boxes, push buttons) would turn light-on-light or dark on the
+// panels. Message boxes and menus take the same palette and stay readable. Call it after InstallProgramStyle
+// and before any window is built.
+void UseLightPalette();
+
 // The windows were laid out for Verdana; where the face in use runs wider, a
 // text that does not fit `room` pixels is drawn narrower (down to 75 %) rather
 // than cut or pushed into its neighbour.
 QFont NarrowedToFit(QFont font, const QString& text, int room);
+
+// Keeps the caption of a radio button or check box to the left of `edge`, an x in the
+// button's parent (the first column the text must not reach, such as the edge of the
+// panel the button stands on), and inside the button itself: where it would run past
+// either, it is drawn narrower. Call it once the button has its caption, font and place.
+void KeepCaptionLeftOf(QAbstractButton* button, int edge);
 
 // A menu of the menu bar and an item of a menu, named as the windows name them.
 // Captions carry no '&': no item has an access letter or a shortcut.

@@ -1,0 +1,129 @@
+// The windows keep the light palette their artwork was drawn for, whatever palette the desktop
+// hands the program: a dark palette in place before the start reaches no control, menu or window.
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <map>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "WindowLook.h"
+#include "tst_startup_support.h"
+
+class TestLightPalette final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyRoleOfEveryGroupSet();
+    void darkDesktopPaletteChangesNoPixel();
+};
+
+namespace {
+
+// A dark desktop's palette, as a dark GTK or KDE theme gives it: light text on dark grounds.
+QPalette darkDesktop()
+{
+    QPalette dark(QColor(0xee, 0xee, 0xee), QColor(0x35, 0x35, 0x35), QColor(0x50, 0x50, 0x50),
+                  QColor(0x20, 0x20, 0x20), QColor(0x2a, 0x2a, 0x2a), QColor(0xff, 0xff, 0xff),
+                  QColor(0xff, 0xff, 0xff), QColor(0x2d, 0x2d, 0x2d), QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    return dark;
+}
+
+// Every window and every menu of the menu bars, drawn as they are at the start (menus as they
+// look when opened), by name.
+std::map<QString, QImage> pictures(const StartedProgram& run)
+{
+    std::map<QString, QImage> out;
+    const std::pair<const char*, QWidget*> windows[] = {{"splash", run.Form7()}, {"setup", run.Form1()},
+                                                        {"quiz", run.Form2()},   {"help", run.Form3()},
+                                                        {"about", run.Form5()},  {"results", run.Form6()}};
+    for (const auto& [name, window] : windows) {
+        out[QString::fromLatin1(name)] = window->grab().toImage();
+        if (auto* main = qobject_cast<QMainWindow*>(window)) {
+            for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) {
+                menu->ensurePolished();
+                menu->adjustSize();
+                out[QStringLiteral("%1 %2").arg(QString::fromLatin1(name), menu->objectName())] =
+                    menu->grab().toImage();
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestLightPalette::initTestCase()
+{
+    // A text cursor that blinks would make two pictures of the same window differ.
+    QApplication::setCursorFlashTime(0);
+}
+
+// The application palette is resolved against the desktop's: a role left unset would come from
+// a dark desktop theme.
+void TestLightPalette::everyRoleOfEveryGroupSet()
+{
+    StartedProgram run;
+    const QPalette light = look::LightPalette();
+    const QPalette used = QApplication::palette();
+    for (int group = 0; group < int(QPalette::NColorGroups); ++group) {
+        for (int role = 0; role < int(QPalette::NColorRoles); ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            const QByteArray where = QByteArray::number(group) + "/" + QByteArray::number(role);
+            QVERIFY2(light.isBrushSet(g, r), where.constData());
+            QVERIFY2(used.brush(g, r) == light.brush(g, r), where.constData());
+        }
+    }
+    // Light grounds under dark text, as the artwork was drawn for.
+    for (const auto& [ground, text] : {std::pair{QPalette::Window, QPalette::WindowText},
+                                      std::pair{QPalette::Base, QPalette::Text},
+                                      std::pair{QPalette::Button, QPalette::ButtonText}}) {
+        QVERIFY(used.color(ground).lightness() > 200);
+        QVERIFY(used.color(text).lightness() < 60);
+    }
+}
+
+void TestLightPalette::darkDesktopPaletteChangesNoPixel()
+{
+    std::map<QString, QImage> plain;
+    {
+        StartedProgram run;
+        QVERIFY(run.ReachSetup());
+        plain = pictures(run);
+    }
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkDesktop());
+    std::map<QString, QImage> dark;
+    {
+        StartedProgram run;
+        QVERIFY(run.ReachSetup());
+        dark = pictures(run);
+    }
+    QApplication::setPalette(before);
+
+    QCOMPARE(dark.size(), plain.size());
+    for (const auto& [name, image] : plain) {
+        const QImage& other = dark.at(name);
+        QVERIFY2(image.size() == other.size(), qPrintable(name));
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                differing += image.pixel(x, y) != other.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ").arg(name).arg(differing)));
+    }
+}
+
+QTEST_MAIN(TestLightPalette)
+#include "tst_lightpalette.moc"
