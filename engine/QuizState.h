@@ -29,7 +29,8 @@ inline constexpr int RecentCount = 5;
 // The one engine object of a run: options and counts of the current quiz, the
 // kana on screen, the five most recent kana and the learner's mistake list.
 // The fields are public because the question draw and the windows read them
-// directly; only the operations below change them.
+// directly. The operations below change them, and so does the question draw,
+// which sets CurrentIndex and enters each drawn kana into RecentIndices.
 struct QuizState {
     std::int32_t CurrentIndex = 0;
     // Most recent first. The start values are no kana indices, so they exclude nothing.

@@ -23,7 +23,6 @@ void open(const QString& address)
 
 } // namespace
 
-QString MakerHost() { return QUrl(MakerAddress).host(); }
 QString ProgramHost() { return QUrl(ProgramAddress).host(); }
 
 void OpenMakerPage() { open(MakerAddress); }

@@ -13,7 +13,6 @@ inline const QString MakerAddress = QStringLiteral("https://tarvinel.example");
 // The about window shows the program's host name alone.
 inline const QString ProgramAddress = QStringLiteral("https://sorami.example");
 
-QString MakerHost();
 QString ProgramHost();
 
 // Opens a home page (the address with a trailing slash) in the desktop's

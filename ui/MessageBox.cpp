@@ -131,8 +131,6 @@ void MessageBox::startRecording()
 
 void MessageBox::stopRecording() { recorder() = Recorder{}; }
 
-bool MessageBox::isRecording() { return recorder().active; }
-
 void MessageBox::setNextAnswer(bool yes) { recorder().answers.push_back(yes); }
 
 QStringList MessageBox::recordedTexts() { return recorder().texts; }

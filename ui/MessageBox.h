@@ -29,7 +29,6 @@ public:
     // and a confirmation takes the next queued answer, No when none is queued.
     static void startRecording();
     static void stopRecording();
-    static bool isRecording();
     static void setNextAnswer(bool yes);
     static QStringList recordedTexts();
     static QString lastText();

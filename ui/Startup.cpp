@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFont>
 #include <QTimer>
 
 #include "Accessibility.h"
@@ -71,18 +70,13 @@ void ShowAndPaint(QWidget* window)
     wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace
-
+// The application-wide settings the windows rely on.
 void ConfigureApplication(QApplication& app)
 {
     // The application name, not the display name: on X11 a display name is
     // appended to every window title, and the captions must stay as they are.
     QApplication::setApplicationName(ApplicationTitle);
     app.setWindowIcon(pictures::AppIcon());
-    // The windows were laid out for Verdana; DejaVu Sans has close metrics and
-    // is there on every Debian desktop.
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     // Only closing the splash window ends the program; hiding windows never does,
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -91,6 +85,8 @@ void ConfigureApplication(QApplication& app)
     // on a dark desktop too.
     look::UseLightPalette();
 }
+
+} // namespace
 
 Program::Program()
     : m_state(std::make_unique<sorami::QuizState>()), m_protocol(std::make_unique<WindowProtocol>(m_windows))

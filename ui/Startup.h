@@ -49,7 +49,3 @@ private:
     std::unique_ptr<WindowProtocol> m_protocol;
     std::vector<std::unique_ptr<QWidget>> m_created;
 };
-
-// The application-wide settings of Start, on their own for tools that need
-// the program's look without its windows.
-void ConfigureApplication(QApplication& app);

@@ -51,15 +51,16 @@ def missing_tools(wm):
     return [t for t in _TOOLS_ALWAYS + _TOOLS_BY_WM[wm] if shutil.which(t) is None]
 
 
-def _poll(what, timeout, probe, interval=0.05):
-    """Calls probe() until it returns something other than None; raises DesktopError after timeout seconds."""
+def poll(what, timeout, probe, interval=0.05, error=None):
+    """Calls probe() until it returns something other than None; after timeout seconds raises `error` (DesktopError
+    when not given) naming `what`."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
         if value is not None:
             return value
         if time.monotonic() >= deadline:
-            raise DesktopError(f"timed out after {timeout} s waiting for {what}")
+            raise (error or DesktopError)(f"timed out after {timeout} s waiting for {what}")
         time.sleep(interval)
 
 
@@ -144,7 +145,7 @@ class Desktop:
         self.env["DISPLAY"] = self.display
         self.env["QT_QPA_PLATFORM"] = "xcb"
         # The X server answers once a client can query it (XWayland starts on the first connection).
-        _poll(f"X server {self.display}", 20,
+        poll(f"X server {self.display}", 20,
               lambda: True if self._run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"], check=False)
               .returncode == 0 else None, interval=0.1)
         if self.dpi:
@@ -207,7 +208,7 @@ class Desktop:
                 return None
             return m.group(1) if m else None
 
-        self.display = _poll("weston's XWayland display", 20, display_number, interval=0.1)
+        self.display = poll("weston's XWayland display", 20, display_number, interval=0.1)
 
     def _start_wm(self):
         if self.wm == "openbox":
@@ -225,7 +226,7 @@ class Desktop:
                 raise DesktopError(f"{self.wm} exited with status {self._wm.returncode}")
             out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
             return True if "window id #" in out else None
-        _poll(f"the window manager ({self.wm}) to start", timeout, announced, interval=0.1)
+        poll(f"the window manager ({self.wm}) to start", timeout, announced, interval=0.1)
         time.sleep(0.3)  # its first round of root-window setup
 
     def _shutdown(self):
@@ -286,7 +287,7 @@ class Desktop:
         proc = subprocess.Popen(["xlogo", "-geometry", geometry], env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._children.append(proc)
-        win = _poll("the xlogo window", 10,
+        win = poll("the xlogo window", 10,
                     lambda: next((w for w in self.windows(r"^xlogo$") if self.window_pid(w) in (proc.pid, None)),
                                  None))
         self.activate(win)
@@ -315,13 +316,13 @@ class Desktop:
             last = [w for w in self.windows(name_regex) if w not in excluded]
             return last[0] if len(last) == 1 else None
         try:
-            return _poll(f"one visible window named {name_regex!r}", timeout, one)
+            return poll(f"one visible window named {name_regex!r}", timeout, one)
         except DesktopError as e:
             raise DesktopError(f"{e}; visible matches: {last}") from None
 
     def wait_gone(self, win, timeout=5):
         """Waits until the window is no longer viewable (hidden or destroyed)."""
-        _poll(f"window {win} to go", timeout, lambda: True if not self.is_viewable(win) else None)
+        poll(f"window {win} to go", timeout, lambda: True if not self.is_viewable(win) else None)
 
     def window_name(self, win):
         result = self._run(["xdotool", "getwindowname", str(win)], check=False)

@@ -9,7 +9,8 @@ import os
 import shutil
 import subprocess
 import sys
-import time
+
+import desktop
 
 SKIP = 77
 _MARK = "SORAMI_PRIVATE_SESSION"
@@ -34,14 +35,19 @@ def run_in_private_session():
 
 def poll(what, timeout, probe, interval=0.1):
     """probe() until it returns something other than None; AssertionError naming `what` after timeout s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value is not None:
-            return value
-        if time.monotonic() >= deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
+    return desktop.poll(what, timeout, probe, interval, error=AssertionError)
+
+
+class Checks:
+    """One PASS or FAIL line per check; the names of the failed ones kept for the end."""
+
+    def __init__(self):
+        self.failed = []
+
+    def check(self, name, ok, seen):
+        print(f"{'PASS' if ok else 'FAIL'} {name}: {seen}", flush=True)
+        if not ok:
+            self.failed.append(name)
 
 
 def click_at(desktop, x, y):

@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, missing_tools  # noqa: E402
-from session import Bus, click_at, poll, run_in_private_session, skip  # noqa: E402
+from session import Bus, Checks, click_at, poll, run_in_private_session, skip  # noqa: E402
 
 QUESTIONS = 10
 LENGTHS = ["Easy [10]", "Normal [25]", "Medium [50]", "Hard [66]", "Extreme [77]", "I want to learn [99]",
@@ -26,16 +26,6 @@ SETUP = ([("push button", "Start"), ("text", "Name")] + [("radio button", n) for
 QUESTION = [("text", "Answer"), ("push button", "Check"), ("push button", "Next")]
 VERDICTS = {"Correct", "Mistake"}
 RESULT_FIGURES = ["Name", "Questions taken", "Correct answers", "Wrong answers", "Percentage"]
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def check(self, name, ok, seen):
-        print(f"{'PASS' if ok else 'FAIL'} {name}: {seen}", flush=True)
-        if not ok:
-            self.failed.append(name)
 
 
 def named(controls):

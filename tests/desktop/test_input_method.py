@@ -19,21 +19,11 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, missing_tools  # noqa: E402
-from session import Bus, click_at, poll, run_in_private_session, skip  # noqa: E402
+from session import Bus, Checks, click_at, poll, run_in_private_session, skip  # noqa: E402
 
 ANTHY = "/usr/share/ibus/component/anthy.xml"
 KANA_NAME = "かな"  # "kana" composed in hiragana
 COUNT = "12"
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def check(self, name, ok, seen):
-        print(f"{'PASS' if ok else 'FAIL'} {name}: {seen}", flush=True)
-        if not ok:
-            self.failed.append(name)
 
 
 def start_ibus(desktop, workdir):

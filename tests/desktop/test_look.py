@@ -30,7 +30,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, _poll, missing_tools  # noqa: E402
+from desktop import Desktop, DesktopError, poll, missing_tools  # noqa: E402
 
 CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
 ABOUT = r"^:::Sorami \[About\]:::$"
@@ -211,7 +211,7 @@ def photograph_windows(d, program, env, tag, workdir):
     time.sleep(0.5)
     shot("help menu", setup, below=60)
     d.key("Down", "Down", "Return")
-    help_window = _poll("the help window", 8, lambda: next(
+    help_window = poll("the help window", 8, lambda: next(
         (w for w in d.windows(CAPTION) if tuple(d.client_geometry(w)[2:]) == HELP_SIZE), None))
     time.sleep(0.4)
     shot("help", help_window)
@@ -238,7 +238,7 @@ def photograph_windows(d, program, env, tag, workdir):
     shot("setup", setup)
 
     click_setup(*SETUP_PLAQUE)
-    quiz = _poll("the quiz window", 8, lambda: next(
+    quiz = poll("the quiz window", 8, lambda: next(
         (w for w in d.windows(CAPTION) if d.client_geometry(w)[2] == QUIZ_WIDTH), None))
     quiz_menu = d.client_geometry(quiz)[3] - 320
     ox, oy = client_offset(quiz)
@@ -254,7 +254,7 @@ def photograph_windows(d, program, env, tag, workdir):
     time.sleep(0.5)
     shot("quiz verdict", quiz, random_parts)
     d.key("Return")
-    results = _poll("the results window", 8, lambda: next(
+    results = poll("the results window", 8, lambda: next(
         (w for w in d.windows(CAPTION) if tuple(d.client_geometry(w)[2:]) == RESULTS_SIZE), None))
     time.sleep(0.5)
     shot("results", results)

@@ -18,7 +18,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, _poll, missing_tools  # noqa: E402
+from desktop import Desktop, DesktopError, poll, missing_tools  # noqa: E402
 
 CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
 ABOUT = r"^:::Sorami \[About\]:::$"
@@ -177,7 +177,7 @@ class App:
             found = self.visible().get(kind, [])
             return found[0] if len(found) == 1 else None
         try:
-            return _poll(f"the {kind} window", timeout, probe)
+            return poll(f"the {kind} window", timeout, probe)
         except DesktopError as e:
             raise Failed(f"{e}; visible: {self.visible()}")
 

@@ -39,21 +39,6 @@ private:
 
 namespace {
 
-QWidget* windowByName(const StartedProgram& run, const QString& name)
-{
-    if (name == QLatin1String("Form1"))
-        return run.Form1();
-    if (name == QLatin1String("Form2"))
-        return run.Form2();
-    if (name == QLatin1String("Form3"))
-        return run.Form3();
-    if (name == QLatin1String("Form5"))
-        return run.Form5();
-    if (name == QLatin1String("Form6"))
-        return run.Form6();
-    return run.Form7();
-}
-
 // The part of a radio button or check box its caption is drawn in.
 QRect captionArea(const QAbstractButton* button)
 {
@@ -157,7 +142,7 @@ void TestCaptions::noTextCut_data()
 void TestCaptions::noTextCut()
 {
     QFETCH(QString, window);
-    QWidget* form = windowByName(*m_run, window);
+    QWidget* form = m_run->Window(window);
     QStringList cut;
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(form))

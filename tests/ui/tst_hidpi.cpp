@@ -21,21 +21,6 @@
 
 namespace {
 
-QWidget* windowByName(const StartedProgram& run, const QString& name)
-{
-    if (name == QLatin1String("Form1"))
-        return run.Form1();
-    if (name == QLatin1String("Form2"))
-        return run.Form2();
-    if (name == QLatin1String("Form3"))
-        return run.Form3();
-    if (name == QLatin1String("Form5"))
-        return run.Form5();
-    if (name == QLatin1String("Form6"))
-        return run.Form6();
-    return run.Form7();
-}
-
 QImage opaque(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -112,7 +97,7 @@ void TestHiDpi::artwork()
     QFETCH(QSize, size);
 
     StartedProgram run;
-    const auto* label = Control<QLabel>(windowByName(run, window), box.toLatin1().constData());
+    const auto* label = Control<QLabel>(run.Window(window), box.toLatin1().constData());
     QVERIFY(label);
     const QPixmap picture = label->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
@@ -140,7 +125,7 @@ void TestHiDpi::windowsKeepTheirLogicalSize()
     QFETCH(QString, window);
     QFETCH(QSize, client);
     StartedProgram run;
-    QWidget* form = windowByName(run, window);
+    QWidget* form = run.Window(window);
     auto* mainWindow = qobject_cast<QMainWindow*>(form);
     QCOMPARE(mainWindow ? mainWindow->centralWidget()->size() : form->size(), client);
     QCOMPARE(Control<QWidget>(form, window == QLatin1String("Form2") ? "Image2" : "Image1")->geometry(),

@@ -20,6 +20,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "WindowLook.h"
 #include "tst_startup_support.h"
 
 // The program as a whole: what start-up sets up, and the one way it ends.
@@ -48,8 +49,9 @@ void TestStartup::applicationIdentity()
     // No display name of its own: on X11 that would be appended to every caption.
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QVERIFY(!QApplication::quitOnLastWindowClosed());
-    QVERIFY(QFont::substitutes(QStringLiteral("Verdana")).contains(QStringLiteral("DejaVu Sans"), Qt::CaseInsensitive));
-    QCOMPARE(QFontInfo(QFont(QStringLiteral("Verdana"))).family(), QStringLiteral("DejaVu Sans"));
+    // The windows' Verdana texts are drawn in Verdana, or in DejaVu Sans, the face with the
+    // closest metrics, where Verdana is not installed.
+    QCOMPARE(QFontInfo(look::Verdana(10)).family(), VerdanaFamily());
     QVERIFY(!QApplication::windowIcon().isNull());
 }
 

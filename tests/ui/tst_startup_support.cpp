@@ -47,6 +47,15 @@ TForm5* StartedProgram::Form5() const { return const_cast<Program&>(m_program).W
 TForm6* StartedProgram::Form6() const { return const_cast<Program&>(m_program).Windows().Form6; }
 TForm7* StartedProgram::Form7() const { return const_cast<Program&>(m_program).Windows().Form7; }
 
+QWidget* StartedProgram::Window(const QString& name) const
+{
+    for (QWidget* window : std::initializer_list<QWidget*>{Form1(), Form2(), Form3(), Form5(), Form6(), Form7()}) {
+        if (window->objectName() == name)
+            return window;
+    }
+    return nullptr;
+}
+
 bool StartedProgram::ReachSetup()
 {
     if (!QTest::qWaitForWindowActive(Form7()))

@@ -48,6 +48,8 @@ public:
     TForm5* Form5() const;
     TForm6* Form6() const;
     TForm7* Form7() const;
+    // A window by its object name, "Form1" to "Form7"; null for any other name.
+    QWidget* Window(const QString& name) const;
 
 private:
     Program m_program;

@@ -113,6 +113,8 @@ private slots:
     void overlayDestroyedFromOutside();
 
 private:
+    // The help and about windows, each opened from the setup and from the quiz window.
+    static void overlaysOverWindows();
     QWidget* openOverlay(const QString& which, const QString& from);
 
     std::unique_ptr<ProgramRun> m_run;
@@ -144,7 +146,7 @@ QWidget* TestWindowProtocol::openOverlay(const QString& which, const QString& fr
     return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
 }
 
-void TestWindowProtocol::lateActivationOfAClosedOverlay_data()
+void TestWindowProtocol::overlaysOverWindows()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("from");
@@ -153,6 +155,8 @@ void TestWindowProtocol::lateActivationOfAClosedOverlay_data()
     QTest::newRow("help over quiz") << "help" << "quiz";
     QTest::newRow("about over quiz") << "about" << "quiz";
 }
+
+void TestWindowProtocol::lateActivationOfAClosedOverlay_data() { overlaysOverWindows(); }
 
 void TestWindowProtocol::lateActivationOfAClosedOverlay()
 {
@@ -209,15 +213,7 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
 }
 
-void TestWindowProtocol::closeRefusedWhileLocked_data()
-{
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("from");
-    QTest::newRow("help over setup") << "help" << "setup";
-    QTest::newRow("about over setup") << "about" << "setup";
-    QTest::newRow("help over quiz") << "help" << "quiz";
-    QTest::newRow("about over quiz") << "about" << "quiz";
-}
+void TestWindowProtocol::closeRefusedWhileLocked_data() { overlaysOverWindows(); }
 
 void TestWindowProtocol::closeRefusedWhileLocked()
 {
