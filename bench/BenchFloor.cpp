@@ -7,8 +7,8 @@
 // --text also writes one line in the splash window's font, so the figures
 // show what the font system's first use costs on its own.
 
-#include <QPaintEvent>
 #include <QFont>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>

@@ -53,8 +53,7 @@ namespace {
 
 volatile unsigned g_sink = 0;
 
-template <typename T>
-T* Control(const QWidget* window, const char* name)
+template <typename T> T* Control(const QWidget* window, const char* name)
 {
     T* control = window->findChild<T*>(QString::fromLatin1(name));
     if (control == nullptr)
@@ -82,9 +81,11 @@ void Click(QWidget* control, QPoint at)
         control->setFocus(Qt::MouseFocusReason);
     const QPointF local(at);
     const QPointF global(control->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(control, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(control, &release);
     QCoreApplication::processEvents();
 }
@@ -186,7 +187,8 @@ public:
         if (QApplication::focusWidget() != edit)
             throw std::runtime_error("the answer box does not have the focus");
         const int index = m_program.State().CurrentIndex;
-        const QString text = right ? QString::fromStdString(sorami::AnswerText(index)).toLower() : QStringLiteral("qq");
+        const QString text =
+            right ? QString::fromStdString(sorami::AnswerText(index)).toLower() : QStringLiteral("qq");
         TypeText(edit, text);
         PressKey(edit, Qt::Key_Return, QStringLiteral("\r"));
         QCoreApplication::processEvents();
@@ -299,7 +301,8 @@ void NextRun(Program& program, int samples)
         app->ProfilePaints(false);
     }
     for (const auto& [control, cpuNs] : app->PaintCpuByControl()) {
-        const std::string key = "paint-" + (control.isEmpty() ? std::string("unnamed") : control.toStdString());
+        const std::string key =
+            "paint-" + (control.isEmpty() ? std::string("unnamed") : control.toStdString());
         bench::Report(key.c_str(), cpuNs / Profiled);
     }
 
@@ -365,13 +368,12 @@ int main(int argc, char* argv[])
             QCoreApplication::exit(0);
         });
     };
-    app.WatchFirstPaint(
-        [](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
-        [&](std::int64_t at, std::int64_t cpu) {
-            paintedAt = at;
-            paintedCpu = cpu;
-            goOn();
-        });
+    app.WatchFirstPaint([](const QWidget* window) { return window->objectName() == QLatin1String("Form7"); },
+                        [&](std::int64_t at, std::int64_t cpu) {
+                            paintedAt = at;
+                            paintedCpu = cpu;
+                            goOn();
+                        });
     program.Start(app);
     started = true;
     goOn();

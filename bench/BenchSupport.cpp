@@ -21,8 +21,8 @@ bool FirstPaintApplication::notify(QObject* receiver, QEvent* event)
     if (m_done || !m_isWatched)
         return QApplication::notify(receiver, event);
 
-    if (event->type() == QEvent::Paint && receiver->isWidgetType()
-        && m_isWatched(static_cast<QWidget*>(receiver)->window()))
+    if (event->type() == QEvent::Paint && receiver->isWidgetType() &&
+        m_isWatched(static_cast<QWidget*>(receiver)->window()))
         m_paintSeen = true;
 
     ++m_depth;

@@ -140,22 +140,23 @@ struct Samples {
         const long long app = Figure(run, "app-ns");
         const long long painted = Figure(run, "first-paint-ns");
         const long long started = Figure(run, "shown-ns");
-        const long long stages[4] = {entered - spawned, app - entered, painted - app, std::max(0LL, started - painted)};
+        const long long stages[4] = {entered - spawned, app - entered, painted - app,
+                                     std::max(0LL, started - painted)};
         for (int stage = 0; stage < 4; ++stage)
             stageNs[stage].push_back(static_cast<double>(stages[stage]));
         startupNs.push_back(static_cast<double>(painted - spawned));
         startupCpuNs.push_back(static_cast<double>(Figure(run, "first-paint-cpu-ns")));
         peakKiB.push_back(static_cast<double>(Figure(run, "peak-rss-kib")));
         const auto overlays = run.figures.find("peak-rss-overlays-kib");
-        peakOverlaysKiB.push_back(static_cast<double>(overlays != run.figures.end() ? overlays->second
-                                                                                    : Figure(run, "peak-rss-kib")));
+        peakOverlaysKiB.push_back(static_cast<double>(
+            overlays != run.figures.end() ? overlays->second : Figure(run, "peak-rss-kib")));
     }
 };
 
 void PrintStages(const Samples& sorami, const Samples& floor)
 {
-    static const char* const names[4] = {"  spawn to main", "  application object", "  splash built and painted",
-                                         "  (then the other windows)"};
+    static const char* const names[4] = {"  spawn to main", "  application object",
+                                         "  splash built and painted", "  (then the other windows)"};
     for (int stage = 0; stage < 4; ++stage)
         std::printf("%-26s %10.2f ms  %10.2f ms\n", names[stage], bench::Median(sorami.stageNs[stage]) / 1e6,
                     bench::Median(floor.stageNs[stage]) / 1e6);
@@ -165,8 +166,8 @@ bool PrintRow(const char* what, double measured, double floor, const char* unit,
 {
     const double ratio = measured / floor;
     const bool met = ratio <= target;
-    std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx   <= %.1fx  %s\n", what, measured / scale, unit, floor / scale,
-                unit, ratio, target, met ? "ok" : "MISSED");
+    std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx   <= %.1fx  %s\n", what, measured / scale, unit,
+                floor / scale, unit, ratio, target, met ? "ok" : "MISSED");
     return met;
 }
 
@@ -222,33 +223,35 @@ int main(int argc, char* argv[])
         std::printf("NEXT: median of %d presses in one run.\n\n", nextSamples);
         std::printf("%-26s %14s %14s %8s   %s\n", "figure", "sorami", "floor", "ratio", "target");
         bool met = true;
-        met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs), bench::Median(floor.startupNs),
-                        "ms", 1e6, 1.5);
+        met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs),
+                        bench::Median(floor.startupNs), "ms", 1e6, 1.5);
         PrintStages(sorami, floor);
         PrintInfo("  CPU time to first paint", sorami.startupCpuNs, floor.startupCpuNs, "ms", 1e6);
-        met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB), "MiB",
-                        1024, 1.5);
+        met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB),
+                        "MiB", 1024, 1.5);
         PrintInfo("  after help and about too", sorami.peakOverlaysKiB, floor.peakKiB, "MiB", 1024);
         // Button2Click itself: the draw, the picture's lookup and decode, the picture drawn
         // over its panel, the control updates. The repaint Qt does once it has returned, the
         // changed controls copied to the window, is shown beside it.
         const double decodeNs = static_cast<double>(Figure(next, "decode-ns"));
-        met &= PrintRow("one NEXT (Button2Click)", static_cast<double>(Figure(next, "next-handler-ns")), decodeNs,
-                        "us", 1e3, 3.0);
+        met &= PrintRow("one NEXT (Button2Click)", static_cast<double>(Figure(next, "next-handler-ns")),
+                        decodeNs, "us", 1e3, 3.0);
         const double withRepaintNs = static_cast<double>(Figure(next, "next-ns"));
-        std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx\n", "  with the repaint after it", withRepaintNs / 1e3, "us",
-                    decodeNs / 1e3, "us", withRepaintNs / decodeNs);
+        std::printf("%-26s %10.2f %-3s %10.2f %-3s %7.2fx\n", "  with the repaint after it",
+                    withRepaintNs / 1e3, "us", decodeNs / 1e3, "us", withRepaintNs / decodeNs);
 
         std::printf("%-26s", "  its repaint by control");
         int shown = 0;
         for (const auto& [key, ns] : next.figures) {
             if (key.rfind("paint-", 0) == 0 && ns >= 1000)
-                std::printf("%s%s %.0f", shown++ % 4 == 0 && shown > 1 ? "\n                           " : " ",
+                std::printf("%s%s %.0f",
+                            shown++ % 4 == 0 && shown > 1 ? "\n                           " : " ",
                             key.c_str() + 6, static_cast<double>(ns) / 1e3);
         }
         std::printf(" (us)\n");
 
-        std::printf("\nagainst the bare window that also writes one line of text (the font system's first use):\n");
+        std::printf(
+            "\nagainst the bare window that also writes one line of text (the font system's first use):\n");
         PrintInfo("  start-up to first paint", sorami.startupNs, textFloor.startupNs, "ms", 1e6);
         PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
         PrintInfo("  peak resident memory", sorami.peakKiB, textFloor.peakKiB, "MiB", 1024);

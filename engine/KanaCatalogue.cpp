@@ -32,10 +32,7 @@ const std::array<std::string_view, KanaCount + 1> KanaNames{
 
 namespace {
 
-bool IsKanaIndex(int index)
-{
-    return index >= KatakanaFirst && index <= HiraganaLast;
-}
+bool IsKanaIndex(int index) { return index >= KatakanaFirst && index <= HiraganaLast; }
 
 } // namespace
 
@@ -49,10 +46,7 @@ std::string PictureName(int index)
     return std::string(KanaNames[static_cast<std::size_t>(index)]);
 }
 
-KanaScript ScriptOf(int index)
-{
-    return index <= KatakanaLast ? KanaScript::Katakana : KanaScript::Hiragana;
-}
+KanaScript ScriptOf(int index) { return index <= KatakanaLast ? KanaScript::Katakana : KanaScript::Hiragana; }
 
 std::string AnswerText(int index)
 {

@@ -21,20 +21,11 @@ std::int64_t WholeNumber(double value)
     return static_cast<std::int64_t>(std::llround(value));
 }
 
-std::string PlainInteger(std::int64_t value)
-{
-    return std::to_string(value);
-}
+std::string PlainInteger(std::int64_t value) { return std::to_string(value); }
 
-std::string PlainInteger(double value)
-{
-    return PlainInteger(WholeNumber(value));
-}
+std::string PlainInteger(double value) { return PlainInteger(WholeNumber(value)); }
 
-std::string SlotText(std::int32_t index)
-{
-    return std::to_string(index);
-}
+std::string SlotText(std::int32_t index) { return std::to_string(index); }
 
 // Reads back a slot written by AddMistake. Anything that is not a kana index
 // (only possible if a slot was written by hand) is not offered as a question.
@@ -102,10 +93,7 @@ std::string QuizState::ProgressText() const
     return PlainInteger(AskedCount) + "/" + PlainInteger(QuestionCount);
 }
 
-bool QuizState::IsFinished() const
-{
-    return AskedCount == QuestionCount;
-}
+bool QuizState::IsFinished() const { return AskedCount == QuestionCount; }
 
 void QuizState::EndQuiz()
 {

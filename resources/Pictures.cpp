@@ -26,7 +26,8 @@ bool isPictureName(const QString& pictureName)
     if (pictureName.isEmpty() || pictureName.size() > 4)
         return false;
     return std::all_of(pictureName.cbegin(), pictureName.cend(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     });
 }
 
@@ -38,7 +39,8 @@ QRgb overOpaque(QRgb colour, QRgb ground)
         return colour;
     const uint rest = 255 - alpha;
     const auto channel = [rest](uint top, uint below) { return top + (below * rest + 127) / 255; };
-    return qRgb(int(channel(uint(qRed(colour)), uint(qRed(ground)))), int(channel(uint(qGreen(colour)), uint(qGreen(ground)))),
+    return qRgb(int(channel(uint(qRed(colour)), uint(qRed(ground)))),
+                int(channel(uint(qGreen(colour)), uint(qGreen(ground)))),
                 int(channel(uint(qBlue(colour)), uint(qBlue(ground)))));
 }
 
@@ -68,8 +70,7 @@ void jpegQuiet(j_common_ptr) {}
 
 // Runs one step of libjpeg's; false when it failed. Nothing between here and libjpeg needs
 // destroying (plain data and a closure of references only), so the jump skips nothing.
-template <typename Step>
-bool runJpegStep(JpegDecoder& decoder, const Step& step)
+template <typename Step> bool runJpegStep(JpegDecoder& decoder, const Step& step)
 {
     if (setjmp(decoder.failure.landing) != 0)
         return false;
@@ -88,19 +89,21 @@ QImage decodeJpegItself(const QByteArray& data)
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     const auto size = static_cast<unsigned long>(data.size());
     ok = ok && runJpegStep(decoder, [&decoder, bytes, size] {
-        jpeg_mem_src(&decoder.info, bytes, size);
-        jpeg_read_header(&decoder.info, TRUE);
-    });
+             jpeg_mem_src(&decoder.info, bytes, size);
+             jpeg_read_header(&decoder.info, TRUE);
+         });
     ok = ok && decoder.info.num_components == 3;
     if (ok) {
         // Pixels as a QRgb lies in memory: blue first on a little-endian machine. The fourth
         // byte comes out 0xFF.
-        decoder.info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        decoder.info.out_color_space =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
         ok = runJpegStep(decoder, [&decoder] { jpeg_start_decompress(&decoder.info); });
     }
     QImage picture;
     if (ok) {
-        picture = QImage(int(decoder.info.output_width), int(decoder.info.output_height), QImage::Format_RGB32);
+        picture =
+            QImage(int(decoder.info.output_width), int(decoder.info.output_height), QImage::Format_RGB32);
         ok = !picture.isNull() && decoder.info.output_components == 4;
     }
     if (ok) {
@@ -280,7 +283,8 @@ QImage TransparentByBottomLeft(const QImage& picture)
 
 QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoint at)
 {
-    if (picture.isNull() || ground.isNull() || !qFuzzyCompare(picture.devicePixelRatio(), ground.devicePixelRatio()))
+    if (picture.isNull() || ground.isNull() ||
+        !qFuzzyCompare(picture.devicePixelRatio(), ground.devicePixelRatio()))
         return {};
     const QRect part(at, picture.size());
     if (!ground.rect().contains(part))
@@ -350,7 +354,8 @@ QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoin
         const QRgb* under = groundLine(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            out[x] = (in[x] | 0xFF000000u) == key ? under[x] | 0xFF000000u : overOpaque(qPremultiply(in[x]), under[x]);
+            out[x] = (in[x] | 0xFF000000u) == key ? under[x] | 0xFF000000u
+                                                  : overOpaque(qPremultiply(in[x]), under[x]);
     }
     return image;
 }
@@ -390,9 +395,6 @@ QImage LoadArtwork(const char* resourcePath, qreal devicePixelRatio)
     return decodeResource(QString::fromLatin1(resourcePath), nullptr);
 }
 
-QIcon AppIcon()
-{
-    return QIcon(new AppIconEngine);
-}
+QIcon AppIcon() { return QIcon(new AppIconEngine); }
 
 } // namespace pictures

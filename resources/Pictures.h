@@ -57,16 +57,16 @@ QImage LoadArtwork(const char* resourcePath, qreal devicePixelRatio);
 QIcon AppIcon();
 
 // The window artwork, by resource path.
-inline constexpr const char* SplashPicture = ":/artwork/splash.jpg";   // 328 x 176
-inline constexpr const char* SetupBackground = ":/artwork/setup.jpg";  // 482 x 324
-inline constexpr const char* StartPlaque = ":/artwork/start.jpg";      // 40 x 135
-inline constexpr const char* QuizBackground = ":/artwork/quiz.jpg";    // 484 x 320
-inline constexpr const char* CorrectVerdict = ":/artwork/correct.jpg"; // 143 x 44
-inline constexpr const char* MistakeVerdict = ":/artwork/mistake.jpg"; // 146 x 45
-inline constexpr const char* HiraganaBadge = ":/artwork/badge_h.jpg";  // 30 x 28
-inline constexpr const char* KatakanaBadge = ":/artwork/badge_k.jpg";  // 30 x 28
+inline constexpr const char* SplashPicture = ":/artwork/splash.jpg";      // 328 x 176
+inline constexpr const char* SetupBackground = ":/artwork/setup.jpg";     // 482 x 324
+inline constexpr const char* StartPlaque = ":/artwork/start.jpg";         // 40 x 135
+inline constexpr const char* QuizBackground = ":/artwork/quiz.jpg";       // 484 x 320
+inline constexpr const char* CorrectVerdict = ":/artwork/correct.jpg";    // 143 x 44
+inline constexpr const char* MistakeVerdict = ":/artwork/mistake.jpg";    // 146 x 45
+inline constexpr const char* HiraganaBadge = ":/artwork/badge_h.jpg";     // 30 x 28
+inline constexpr const char* KatakanaBadge = ":/artwork/badge_k.jpg";     // 30 x 28
 inline constexpr const char* ResultsBackground = ":/artwork/results.jpg"; // 484 x 323
-inline constexpr const char* AboutPicture = ":/artwork/about.jpg";     // 206 x 226
-inline constexpr const char* KanaChart = ":/artwork/chart.jpg";        // 800 x 596
+inline constexpr const char* AboutPicture = ":/artwork/about.jpg";        // 206 x 226
+inline constexpr const char* KanaChart = ":/artwork/chart.jpg";           // 800 x 596
 
 } // namespace pictures

@@ -13,6 +13,8 @@ cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
+# The layout of the sources, checked in CI.
+test_packages+=(clang-format)
 # A real Japanese input method (ibus with Anthy) and the accessibility bus for the desktop
 # checks of the input method and of what a screen reader reads, each on a private D-Bus
 # session; the Japanese face the package recommends for a name written in kana.

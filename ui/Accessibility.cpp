@@ -95,41 +95,44 @@ void DescribeForAssistiveTechnology(const WindowSet& windows)
     constexpr int Button = QAccessible::Button;
     constexpr int Link = QAccessible::Link;
 
-    describe(windows.Form7, {
-        {"Image1", "Tarvinel", "", -1},
-        {"Label2", "Tarvinel homepage", "Opens the maker's home page in the browser", Link},
-    });
+    describe(windows.Form7,
+             {
+                 {"Image1", "Tarvinel", "", -1},
+                 {"Label2", "Tarvinel homepage", "Opens the maker's home page in the browser", Link},
+             });
     describe(windows.Form1, {
-        {"Image2", "Start", "Starts a quiz with the chosen settings", Button},
-        {"Edit1", "Custom number of questions", "1 to 999", -1},
-        {"Edit2", "Name", "", -1},
-    });
+                                {"Image2", "Start", "Starts a quiz with the chosen settings", Button},
+                                {"Edit1", "Custom number of questions", "1 to 999", -1},
+                                {"Edit2", "Name", "", -1},
+                            });
     describe(windows.Form2, {
-        {"Edit1", "Answer", "Type the romanisation of the kana shown", -1},
-        {"Button1", "Check", "", -1},
-        {"Button2", "Next", "", -1},
-        {"Image3", "Correct", "", -1},
-        {"Image4", "Mistake", "", -1},
-        {"Image5", "Hint: hiragana", "", -1},
-        {"Image6", "Hint: katakana", "", -1},
-        {"Label2", "", "Expected answer", -1},
-        {"Label4", "", "Progress", -1},
-    });
-    describe(windows.Form3, {
-        {"Image1", "Chart of rōmaji, hiragana and katakana", "Click to close", Button},
-    });
-    describe(windows.Form5, {
-        {"Image1", "Tarvinel", "Click to close", Button},
-        {"Label5", "Sorami homepage", "Opens the program's home page in the browser", Link},
-        {"Label6", "Tarvinel homepage", "Opens the maker's home page in the browser", Link},
-        {"Label4", "Close", "", Button},
-    });
+                                {"Edit1", "Answer", "Type the romanisation of the kana shown", -1},
+                                {"Button1", "Check", "", -1},
+                                {"Button2", "Next", "", -1},
+                                {"Image3", "Correct", "", -1},
+                                {"Image4", "Mistake", "", -1},
+                                {"Image5", "Hint: hiragana", "", -1},
+                                {"Image6", "Hint: katakana", "", -1},
+                                {"Label2", "", "Expected answer", -1},
+                                {"Label4", "", "Progress", -1},
+                            });
+    describe(windows.Form3,
+             {
+                 {"Image1", "Chart of rōmaji, hiragana and katakana", "Click to close", Button},
+             });
+    describe(windows.Form5,
+             {
+                 {"Image1", "Tarvinel", "Click to close", Button},
+                 {"Label5", "Sorami homepage", "Opens the program's home page in the browser", Link},
+                 {"Label6", "Tarvinel homepage", "Opens the maker's home page in the browser", Link},
+                 {"Label4", "Close", "", Button},
+             });
     describe(windows.Form6, {
-        {"Label1", "", "Name", -1},
-        {"Label2", "", "Questions taken", -1},
-        {"Label3", "", "Correct answers", -1},
-        {"Label4", "", "Wrong answers", -1},
-        {"Label5", "", "Percentage", -1},
-        {"Button1", "Close", "", -1},
-    });
+                                {"Label1", "", "Name", -1},
+                                {"Label2", "", "Questions taken", -1},
+                                {"Label3", "", "Correct answers", -1},
+                                {"Label4", "", "Wrong answers", -1},
+                                {"Label5", "", "Percentage", -1},
+                                {"Button1", "Close", "", -1},
+                            });
 }

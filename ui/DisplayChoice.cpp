@@ -19,7 +19,8 @@ void tellNoDisplay(const QByteArray& display)
                    "WAYLAND_DISPLAY are not set).\n",
                    stderr);
     } else {
-        std::fprintf(stderr, "Sorami could not open its windows on the display \"%s\".\n", display.constData());
+        std::fprintf(stderr, "Sorami could not open its windows on the display \"%s\".\n",
+                     display.constData());
     }
     std::fputs("Start it from a desktop session, or over ssh with X forwarding (ssh -X).\n", stderr);
 }
@@ -53,24 +54,18 @@ Choice Choose(const Environment& environment)
     return Choice::AsGiven;
 }
 
-Environment Current()
-{
-    return {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
-}
+Environment Current() { return {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")}; }
 
 bool Prepare()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
     switch (Choose(Current())) {
-    case Choice::NoDisplay:
-        tellNoDisplay(QByteArray());
-        return false;
+    case Choice::NoDisplay: tellNoDisplay(QByteArray()); return false;
     case Choice::PreferX11:
         // Qt tries each in turn: Wayland itself where the X server does not answer.
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
         break;
-    case Choice::AsGiven:
-        break;
+    case Choice::AsGiven: break;
     }
     s_previousHandler = qInstallMessageHandler(startingHandler);
 #endif

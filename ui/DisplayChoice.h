@@ -13,9 +13,9 @@ struct Environment {
 };
 
 enum class Choice {
-    AsGiven,    // leave Qt to its own choice, or to the user's
-    PreferX11,  // a Wayland session with an X server beside it (XWayland): X11 first
-    NoDisplay,  // nothing to show windows on
+    AsGiven,   // leave Qt to its own choice, or to the user's
+    PreferX11, // a Wayland session with an X server beside it (XWayland): X11 first
+    NoDisplay, // nothing to show windows on
 };
 
 // A Wayland compositor does not let a program place its windows, and the windows share one

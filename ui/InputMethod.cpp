@@ -40,8 +40,7 @@ protected:
             // nowhere: the box holds only what was typed into it.
             event->accept();
             return true;
-        default:
-            return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
         }
     }
 

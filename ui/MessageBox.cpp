@@ -1,13 +1,13 @@
 #include "MessageBox.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QSpacerItem>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpacerItem>
 
 #include <deque>
 
@@ -59,8 +59,8 @@ void makeRoomForCaption(QMessageBox& box)
     captionFont.setBold(true);
     const int room = QFontMetrics(captionFont).horizontalAdvance(box.windowTitle()) + 140;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
 }
 
 } // namespace

@@ -114,8 +114,9 @@ protected:
                 frameNow(m_window);
             } else if (event->type() == QEvent::Hide) {
                 const QMargins frame = FrameOf(m_window);
-                m_placeWhenHidden = m_keeping ? m_target()
-                                              : m_window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+                m_placeWhenHidden = m_keeping
+                                        ? m_target()
+                                        : m_window->geometry().topLeft() - QPoint(frame.left(), frame.top());
                 Finish();
             }
         }

@@ -18,10 +18,8 @@ bool isLineBreak(QChar c)
     case u'\f':
     case 0x0085:
     case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
+    case 0x2029: return true;
+    default: return false;
     }
 }
 

@@ -21,9 +21,9 @@
 #include "InputMethod.h"
 #include "MessageBox.h"
 #include "Pictures.h"
+#include "Placement.h"
 #include "QuizState.h"
 #include "TextRules.h"
-#include "Placement.h"
 #include "Unit2.h"
 #include "WindowLook.h"
 #include "WindowProtocol.h"
@@ -163,9 +163,9 @@ void TForm1::BuildControls(QWidget* client)
         {"RadioButton6", QStringLiteral("I want to learn [99]")},
         {"RadioButton7", QStringLiteral("Custom:")},
     }};
-    const std::array<QRect, 7> boxes{QRect(20, 80, 113, 17),  QRect(20, 112, 113, 17), QRect(20, 144, 113, 17),
-                                     QRect(20, 176, 113, 17), QRect(20, 208, 117, 17), QRect(19, 240, 166, 17),
-                                     QRect(21, 272, 81, 17)};
+    const std::array<QRect, 7> boxes{
+        QRect(20, 80, 113, 17),  QRect(20, 112, 113, 17), QRect(20, 144, 113, 17), QRect(20, 176, 113, 17),
+        QRect(20, 208, 117, 17), QRect(19, 240, 166, 17), QRect(21, 272, 81, 17)};
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         QRadioButton* radio = makeRadio(client, lengths[i].first, lengths[i].second, boxes[i]);
         // Of the group only the selected button is a Tab stop, and before any
@@ -221,8 +221,8 @@ void TForm1::BuildMenu()
 
     QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
     m_about1 = look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
-    m_hiraganahelp1 =
-        look::AddMenuItem(help1, QStringLiteral("Help..."), "Hiraganahelp1", [this] { Hiraganahelp1Click(); });
+    m_hiraganahelp1 = look::AddMenuItem(help1, QStringLiteral("Help..."), "Hiraganahelp1",
+                                        [this] { Hiraganahelp1Click(); });
 }
 
 void TForm1::FormCreate() { EditNumbersOnly(m_edit1); }
@@ -365,10 +365,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         using Handler = void (TForm1::*)();
-        static constexpr std::array<Handler, 7> enter{
-            &TForm1::RadioButton1Enter, &TForm1::RadioButton2Enter, &TForm1::RadioButton3Enter,
-            &TForm1::RadioButton4Enter, &TForm1::RadioButton5Enter, &TForm1::RadioButton6Enter,
-            &TForm1::RadioButton7Enter};
+        static constexpr std::array<Handler, 7> enter{&TForm1::RadioButton1Enter, &TForm1::RadioButton2Enter,
+                                                      &TForm1::RadioButton3Enter, &TForm1::RadioButton4Enter,
+                                                      &TForm1::RadioButton5Enter, &TForm1::RadioButton6Enter,
+                                                      &TForm1::RadioButton7Enter};
         for (std::size_t i = 0; i < m_radioButtons.size(); ++i) {
             if (watched == m_radioButtons[i]) {
                 (this->*enter[i])();

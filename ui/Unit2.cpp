@@ -50,7 +50,8 @@ QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, 
     return label;
 }
 
-QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designText, const QFont& font, QPoint at)
+QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designText, const QFont& font,
+                      QPoint at)
 {
     auto* label = new QLabel(designText, client);
     label->setObjectName(QString::fromLatin1(name));
@@ -106,7 +107,8 @@ void TForm2::BuildControls(QWidget* client)
     m_image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_image1->setGeometry(32, 96, 169, 169);
 
-    m_label2 = makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
+    m_label2 =
+        makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
 
     m_image3 = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
     m_image3->hide();
@@ -151,7 +153,8 @@ void TForm2::BuildControls(QWidget* client)
 void TForm2::BuildMenu()
 {
     QMenu* file1 = look::AddMenu(menuBar(), QStringLiteral("File"), "File1");
-    m_mainMenu2 = look::AddMenuItem(file1, QStringLiteral("Main Menu"), "MainMenu2", [this] { MainMenu2Click(); });
+    m_mainMenu2 =
+        look::AddMenuItem(file1, QStringLiteral("Main Menu"), "MainMenu2", [this] { MainMenu2Click(); });
     m_quit1 = look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
 
     QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
@@ -311,8 +314,8 @@ void TForm2::Edit1KeyDown(int key)
 
 void TForm2::MainMenu2Click()
 {
-    if (!MessageBox::confirm(this,
-                             QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
+    if (!MessageBox::confirm(
+            this, QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
         return;
     hide();
     m_protocol.ShowActive(m_protocol.Windows().Form1);

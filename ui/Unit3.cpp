@@ -9,8 +9,7 @@
 #include "WindowProtocol.h"
 
 TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_protocol(protocol),
-      m_image1(new ClickableLabel(this)),
+    : QWidget(parent, Qt::Window), m_protocol(protocol), m_image1(new ClickableLabel(this)),
       m_chart(look::Artwork(pictures::KanaChart))
 {
     setObjectName(QStringLiteral("Form3"));
@@ -29,7 +28,8 @@ void TForm3::FitChartWithin(QSize room)
     QSize shown = natural;
     // A screen too small for the chart (a small netbook panel, a large scale factor) would
     // cut it off with no way to see the rest; the chart is shown whole instead, smaller.
-    if (room.isValid() && !room.isEmpty() && (natural.width() > room.width() || natural.height() > room.height()))
+    if (room.isValid() && !room.isEmpty() &&
+        (natural.width() > room.width() || natural.height() > room.height()))
         shown = natural.scaled(room, Qt::KeepAspectRatio);
     if (!m_image1->pixmap().isNull() && m_image1->size() == shown)
         return;

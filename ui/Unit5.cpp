@@ -37,8 +37,8 @@ ClickableLabel* makeText(QWidget* parent, const char* name)
 // Puts a text at its point. A face wider than the one the layout was drawn
 // with would push a text into its neighbour or past the panel, so a text that
 // does not fit the room up to `right` is drawn narrower, never cut.
-void placeText(ClickableLabel* label, const QString& text, QFont font, const QColor& colour,
-               const QRect& box, int right)
+void placeText(ClickableLabel* label, const QString& text, QFont font, const QColor& colour, const QRect& box,
+               int right)
 {
     look::SetTextColour(label, colour);
 
@@ -54,12 +54,9 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 
 TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_protocol(protocol),
-      m_image1(new ClickableLabel(this)),
-      m_label1(makeText(this, "Label1")),
-      m_label2(makeText(this, "Label2")),
-      m_label5(makeText(this, "Label5")),
-      m_label3(makeText(this, "Label3")),
-      m_label6(makeText(this, "Label6")),
+      m_image1(new ClickableLabel(this)), m_label1(makeText(this, "Label1")),
+      m_label2(makeText(this, "Label2")), m_label5(makeText(this, "Label5")),
+      m_label3(makeText(this, "Label3")), m_label6(makeText(this, "Label6")),
       m_label4(makeText(this, "Label4"))
 {
     setObjectName(QStringLiteral("Form5"));
@@ -105,25 +102,13 @@ void TForm5::FormActivate() { m_protocol.LockSetupAndQuiz(); }
 
 void TForm5::FormClose() { m_protocol.UnlockSetupAndQuiz(); }
 
-void TForm5::Image1Click()
-{
-    close();
-}
+void TForm5::Image1Click() { close(); }
 
-void TForm5::Label4Click()
-{
-    close();
-}
+void TForm5::Label4Click() { close(); }
 
-void TForm5::Label5Click()
-{
-    homepages::OpenProgramPage();
-}
+void TForm5::Label5Click() { homepages::OpenProgramPage(); }
 
-void TForm5::Label6Click()
-{
-    homepages::OpenMakerPage();
-}
+void TForm5::Label6Click() { homepages::OpenMakerPage(); }
 
 void TForm5::closeEvent(QCloseEvent* event)
 {

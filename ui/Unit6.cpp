@@ -38,8 +38,7 @@ void setFigure(QLabel* label, const std::string& text)
 } // namespace
 
 TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol),
-      m_image1(new QLabel(this)),
+    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol), m_image1(new QLabel(this)),
       m_label1(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
       m_label2(makeFigure(this, "Label2", "999", 176, 147)),
       m_label3(makeFigure(this, "Label3", "333", 177, 175)),

@@ -15,13 +15,9 @@
 #include "WindowProtocol.h"
 
 TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_protocol(protocol),
-      m_image1(new ClickableLabel(this)),
-      m_label1(new QLabel(this)),
-      m_label2(new ClickableLabel(this)),
-      m_timer1(new QTimer(this)),
-      m_unactivatedHandOver(new QTimer(this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_protocol(protocol),
+      m_image1(new ClickableLabel(this)), m_label1(new QLabel(this)), m_label2(new ClickableLabel(this)),
+      m_timer1(new QTimer(this)), m_unactivatedHandOver(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(look::WindowCaption);

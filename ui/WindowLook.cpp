@@ -1,13 +1,13 @@
 #include "WindowLook.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBackingStore>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
-#include <QAbstractButton>
-#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,8 +17,8 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QRadioButton>
-#include <QStyleOption>
 #include <QScreen>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -74,7 +74,8 @@ public:
         const QPaintDevice* device = painter->device();
         // Under a scaling painter (a window being printed or grabbed at another scale) the
         // piece is drawn directly: a picture made at one scale would be blurred at another.
-        if (device == nullptr || painter->transform().type() > QTransform::TxTranslate || option.rect.isEmpty()) {
+        if (device == nullptr || painter->transform().type() > QTransform::TxTranslate ||
+            option.rect.isEmpty()) {
             draw(option, painter);
             return;
         }
@@ -122,7 +123,8 @@ public:
     // Every picture of the program sits in a label; a disabled label would hand its picture
     // to the style to be greyed out, and a window locked behind the help, about or results
     // window must still show its artwork as it is.
-    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override
     {
         if (mode == QIcon::Disabled && option && qobject_cast<const QLabel*>(option->styleObject))
             return pixmap;
@@ -144,9 +146,10 @@ public:
         key.features = int(button->features);
         key.icon = button->icon.cacheKey();
         key.iconSize = button->iconSize;
-        m_pieces.Draw(painter, *button, std::move(key), [this, widget](const QStyleOptionButton& piece, QPainter* to) {
-            QProxyStyle::drawControl(CE_PushButton, &piece, to, widget);
-        });
+        m_pieces.Draw(painter, *button, std::move(key),
+                      [this, widget](const QStyleOptionButton& piece, QPainter* to) {
+                          QProxyStyle::drawControl(CE_PushButton, &piece, to, widget);
+                      });
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -163,9 +166,10 @@ public:
         key.features = int(frame->features);
         key.lineWidth = frame->lineWidth;
         key.midLineWidth = frame->midLineWidth;
-        m_pieces.Draw(painter, *frame, std::move(key), [this, widget](const QStyleOptionFrame& piece, QPainter* to) {
-            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &piece, to, widget);
-        });
+        m_pieces.Draw(painter, *frame, std::move(key),
+                      [this, widget](const QStyleOptionFrame& piece, QPainter* to) {
+                          QProxyStyle::drawPrimitive(PE_PanelLineEdit, &piece, to, widget);
+                      });
     }
 
 private:
@@ -298,8 +302,9 @@ QString KanaFamily()
         // Latin sans serif. Asking only for installed families spares the font system its
         // fallback search.
         static const std::array<QLatin1StringView, 5> preferred{
-            QLatin1StringView("IPAexGothic"), QLatin1StringView("IPAGothic"), QLatin1StringView("Noto Sans CJK JP"),
-            QLatin1StringView("VL Gothic"), QLatin1StringView("TakaoGothic")};
+            QLatin1StringView("IPAexGothic"), QLatin1StringView("IPAGothic"),
+            QLatin1StringView("Noto Sans CJK JP"), QLatin1StringView("VL Gothic"),
+            QLatin1StringView("TakaoGothic")};
         const QStringList installed = QFontDatabase::families();
         for (const QLatin1StringView name : preferred) {
             if (installed.contains(name, Qt::CaseInsensitive))
@@ -336,10 +341,7 @@ QPixmap Artwork(const char* resourcePath)
     return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
 }
 
-QSize LogicalSize(const QPixmap& picture)
-{
-    return picture.deviceIndependentSize().toSize();
-}
+QSize LogicalSize(const QPixmap& picture) { return picture.deviceIndependentSize().toSize(); }
 
 void ShowClipped(QLabel* box, const QPixmap& picture)
 {
@@ -357,16 +359,17 @@ void MarkCoveredByPicture(QLabel* box)
     // column it covers only in part must still be drawn from beneath, or it is left black.
     const qreal ratio = box->devicePixelRatioF();
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
-    box->setAttribute(Qt::WA_OpaquePaintEvent, opaque && wholePixels && covered.width() >= box->width()
-                                                   && covered.height() >= box->height());
-    if (opaque && covered == box->size() && box->frameWidth() == 0
-        && !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
+    box->setAttribute(Qt::WA_OpaquePaintEvent, opaque && wholePixels && covered.width() >= box->width() &&
+                                                   covered.height() >= box->height());
+    if (opaque && covered == box->size() && box->frameWidth() == 0 &&
+        !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
         box->installEventFilter(new CoveringPicturePainter(box));
 }
 
 void ReleaseFrameBufferWhenHidden(QWidget* window)
 {
-    if (window->isWindow() && !window->findChild<QObject*>(FrameBufferReleaser::Name, Qt::FindDirectChildrenOnly))
+    if (window->isWindow() &&
+        !window->findChild<QObject*>(FrameBufferReleaser::Name, Qt::FindDirectChildrenOnly))
         window->installEventFilter(new FrameBufferReleaser(window));
 }
 
@@ -456,7 +459,8 @@ QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* objectName)
     return menu;
 }
 
-QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName, std::function<void()> handler)
+QAction* AddMenuItem(QMenu* menu, const QString& caption, const char* objectName,
+                     std::function<void()> handler)
 {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(objectName));

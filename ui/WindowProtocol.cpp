@@ -1,8 +1,8 @@
 #include "WindowProtocol.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -46,8 +46,8 @@ public:
         const WindowSet& windows = m_protocol.Windows();
         for (QWidget* window : {static_cast<QWidget*>(windows.Form3), static_cast<QWidget*>(windows.Form5),
                                 static_cast<QWidget*>(windows.Form6)}) {
-            if (window && window->isVisible() && window->windowHandle() && window->windowHandle()->handle()
-                && window->winId() == notify->window) {
+            if (window && window->isVisible() && window->windowHandle() && window->windowHandle()->handle() &&
+                window->winId() == notify->window) {
                 // Not while Qt is still handling the event that told of it.
                 QMetaObject::invokeMethod(
                     &m_protocol, [this, window] { m_protocol.WindowDestroyedFromOutside(window); },
@@ -116,8 +116,7 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         if (m_lastActive == window)
             m_lastActive = nullptr;
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -157,7 +156,8 @@ void WindowProtocol::Unlock(QWidget* window)
     window->setEnabled(true);
     const QPointer<QWidget> control = m_focusBeforeLock.take(window);
     // The window coming back as a whole: no control's entering handler runs for it.
-    if (control && control->isEnabled() && control->window() == window && control->focusPolicy() != Qt::NoFocus)
+    if (control && control->isEnabled() && control->window() == window &&
+        control->focusPolicy() != Qt::NoFocus)
         control->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -214,7 +214,8 @@ void WindowProtocol::OpenAbout(QWidget* opener)
     ShowActive(about);
 }
 
-void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event, const std::function<void()>& formClose)
+void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event,
+                                  const std::function<void()>& formClose)
 {
     const bool wasActive = overlay->isActiveWindow();
     formClose();

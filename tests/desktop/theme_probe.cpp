@@ -12,8 +12,8 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const bool gtk3 = QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
-                                        + QStringLiteral("/platformthemes/libqgtk3.so"));
+    const bool gtk3 = QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                        QStringLiteral("/platformthemes/libqgtk3.so"));
     std::printf("window=%d gtk3=%s\n", QGuiApplication::palette().color(QPalette::Window).lightness(),
                 gtk3 ? "present" : "missing");
     return 0;

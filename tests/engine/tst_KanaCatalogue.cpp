@@ -99,10 +99,7 @@ constexpr Sound Sounds[] = {
 };
 // clang-format on
 
-QByteArray Bytes(const std::string& text)
-{
-    return QByteArray::fromStdString(text);
-}
+QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 std::string_view View(const QByteArray& text)
 {

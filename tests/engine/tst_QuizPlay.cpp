@@ -43,15 +43,11 @@ std::string Typed(int index, int question)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(c - 'A' + 'a'); });
     switch ((index + question) % 7) {
-    case 0:
-        return " " + lower; // stray space
-    case 1:
-        return upper.size() > 1 ? upper.substr(0, 1) + lower.substr(1) : upper + upper; // "Ka"
+    case 0: return " " + lower;                                                             // stray space
+    case 1: return upper.size() > 1 ? upper.substr(0, 1) + lower.substr(1) : upper + upper; // "Ka"
     case 2:
-    case 4:
-        return lower;
-    default:
-        return upper;
+    case 4: return lower;
+    default: return upper;
     }
 }
 

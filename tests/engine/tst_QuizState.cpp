@@ -18,10 +18,7 @@ namespace {
 using Slots = std::array<std::string, MistakeSlotCount>;
 using History = std::array<std::int32_t, RecentCount>;
 
-QByteArray Bytes(const std::string& text)
-{
-    return QByteArray::fromStdString(text);
-}
+QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 QuizSettings Settings(const std::string& name, double count = 10, bool mistakenFirst = true,
                       const std::string& script = "3", bool hint = false)
@@ -56,10 +53,7 @@ QList<QByteArray> UsedSlots(const QuizState& state)
 }
 
 // The state is big (999 strings); keep it off the stack.
-std::unique_ptr<QuizState> FreshState()
-{
-    return std::make_unique<QuizState>();
-}
+std::unique_ptr<QuizState> FreshState() { return std::make_unique<QuizState>(); }
 
 } // namespace
 

@@ -29,11 +29,13 @@ void AppIconTest::sizes_data()
 void AppIconTest::sizes()
 {
     QFETCH(int, side);
-    const QImage image = QImage(QStringLiteral(":/icons/sorami-%1.png").arg(side)).convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        QImage(QStringLiteral(":/icons/sorami-%1.png").arg(side)).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), QSize(side, side));
     QVERIFY(image.hasAlphaChannel());
-    for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
         QCOMPARE(qAlpha(image.pixel(corner)), 0);
     }
     bool white = false;

@@ -35,7 +35,8 @@ FrameInfo readFrame(const QByteArray& jpeg)
         }
         const int marker = quint8(jpeg[at + 1]);
         const int length = quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]);
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame && at + 10 <= jpeg.size()) {
             frame.startOfFrame = marker - 0xC0;
             frame.precision = quint8(jpeg[at + 4]);
@@ -51,8 +52,8 @@ FrameInfo readFrame(const QByteArray& jpeg)
 
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace
@@ -224,10 +225,10 @@ void ArtworkTest::panelColours()
     QVERIFY(!image.isNull());
     const QColor found = image.pixelColor(point);
     QVERIFY2(near(found, colour, 8), qPrintable(QStringLiteral("%1 at (%2, %3), expected %4")
-                                                     .arg(found.name())
-                                                     .arg(point.x())
-                                                     .arg(point.y())
-                                                     .arg(colour.name())));
+                                                    .arg(found.name())
+                                                    .arg(point.x())
+                                                    .arg(point.y())
+                                                    .arg(colour.name())));
 }
 
 void ArtworkTest::wordColours_data()

@@ -13,10 +13,12 @@ namespace {
 const QStringList& allNames()
 {
     static const QStringList names = [] {
-        const QStringList sounds = QStringLiteral(
-            "A BA BE BI BO BU CHI DA DE DI DO DU E FU GA GE GI GO GU HA HE HI HO I YA YO YU JI KA KE KI KO KU "
-            "MA ME MI MO MU N NA NE NI NO NU O PA PE PI PO PU RA RE RI RO RU SA SE SHI SO SU TA TE TO TSU U "
-            "WA WO ZA ZE ZO ZU").split(QLatin1Char(' '));
+        const QStringList sounds = QStringLiteral("A BA BE BI BO BU CHI DA DE DI DO DU E FU GA GE GI GO GU "
+                                                  "HA HE HI HO I YA YO YU JI KA KE KI KO KU "
+                                                  "MA ME MI MO MU N NA NE NI NO NU O PA PE PI PO PU RA RE RI "
+                                                  "RO RU SA SE SHI SO SU TA TE TO TSU U "
+                                                  "WA WO ZA ZE ZO ZU")
+                                       .split(QLatin1Char(' '));
         QStringList all;
         for (const QString& sound : sounds) {
             all << QLatin1String("0") + sound;
@@ -27,7 +29,7 @@ const QStringList& allNames()
 }
 
 const QSet<QString> kEdgeNames{QStringLiteral("0BA"), QStringLiteral("0CHI"), QStringLiteral("0NE"),
-                               QStringLiteral("0PA"), QStringLiteral("DU"), QStringLiteral("RI")};
+                               QStringLiteral("0PA"), QStringLiteral("DU"),   QStringLiteral("RI")};
 
 // Black, white and the greys, near-whites and grey-green the anti-aliased seam may use.
 const QSet<int> kAllowedIndices{0, 255, 7, 8, 82, 155, 164, 246, 247};
@@ -37,8 +39,8 @@ constexpr int kPixelOffset = 14 + 40 + 1024;
 
 quint32 read32(const QByteArray& bytes, int at)
 {
-    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16
-           | quint32(quint8(bytes[at + 3])) << 24;
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+           quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
 }
 
 quint16 read16(const QByteArray& bytes, int at)
@@ -166,7 +168,8 @@ void KanaPicturesTest::everyName()
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             if ((picture.pixel(x, y) & 0xFFFFFF) != expectedColour(indexAt(raw, x, y))) {
-                QFAIL(qPrintable(QStringLiteral("decoded pixel (%1, %2) differs from the stored one").arg(x).arg(y)));
+                QFAIL(qPrintable(
+                    QStringLiteral("decoded pixel (%1, %2) differs from the stored one").arg(x).arg(y)));
             }
         }
     }

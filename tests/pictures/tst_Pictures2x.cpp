@@ -46,16 +46,10 @@ QByteArray resourceBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool isPng(const QByteArray& bytes)
-{
-    return bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8));
-}
+bool isPng(const QByteArray& bytes) { return bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)); }
 
 // The IHDR chunk follows the signature: width, height, bit depth, colour type.
-int pngColourType(const QByteArray& bytes)
-{
-    return bytes.size() > 25 ? quint8(bytes[25]) : -1;
-}
+int pngColourType(const QByteArray& bytes) { return bytes.size() > 25 ? quint8(bytes[25]) : -1; }
 
 // Each 2 x 2 block of `image` averaged into one pixel, per channel.
 QImage halved(const QImage& image)

@@ -151,10 +151,7 @@ void TransparentTest::kanaPicturesComeOutPremultiplied()
     QCOMPARE(qAlpha(result.pixel(0, result.height() - 1)), 0);
 }
 
-void TransparentTest::nullStaysNull()
-{
-    QVERIFY(pictures::TransparentByBottomLeft(QImage()).isNull());
-}
+void TransparentTest::nullStaysNull() { QVERIFY(pictures::TransparentByBottomLeft(QImage()).isNull()); }
 
 void TransparentTest::overGroundAsPaintedOver_data()
 {
@@ -167,10 +164,11 @@ void TransparentTest::overGroundAsPaintedOver_data()
     QTest::newRow("RGB32") << trueColour(QImage::Format_RGB32) << plain << QPoint(0, 0);
     QTest::newRow("ARGB32") << trueColour(QImage::Format_ARGB32) << plain << QPoint(7, 1);
     QTest::newRow("RGB888") << trueColour(QImage::Format_RGB888) << plain << QPoint(1, 9);
-    QTest::newRow("ground premultiplied") << indexedWithRepeatedKey()
-                                          << patterned(QSize(9, 9), QImage::Format_ARGB32_Premultiplied) << QPoint(2, 2);
-    QTest::newRow("ground of three bytes a pixel") << indexedWithRepeatedKey()
-                                                   << patterned(QSize(9, 9), QImage::Format_RGB888) << QPoint(4, 5);
+    QTest::newRow("ground premultiplied")
+        << indexedWithRepeatedKey() << patterned(QSize(9, 9), QImage::Format_ARGB32_Premultiplied)
+        << QPoint(2, 2);
+    QTest::newRow("ground of three bytes a pixel")
+        << indexedWithRepeatedKey() << patterned(QSize(9, 9), QImage::Format_RGB888) << QPoint(4, 5);
     const QImage quiz = pictures::LoadArtwork(pictures::QuizBackground, 1.0);
     const QImage quiz2x = pictures::LoadArtwork(pictures::QuizBackground, 2.0);
     for (const char* name : {"KA", "0KA", "0CHI", "N"}) {
@@ -199,10 +197,11 @@ void TransparentTest::overGroundAsPaintedOver()
             const QRgb want = expected.pixel(x, y);
             // The key colour and opaque colours exactly; a half-transparent colour blended
             // as the painter blends, but for rounding.
-            const bool exact = (picture.pixel(x, y) | 0xFF000000u) == key || qAlpha(picture.pixel(x, y)) == 255;
+            const bool exact =
+                (picture.pixel(x, y) | 0xFF000000u) == key || qAlpha(picture.pixel(x, y)) == 255;
             const int slack = exact ? 0 : 1;
-            if (qAlpha(got) != 255 || std::abs(qRed(got) - qRed(want)) > slack
-                || std::abs(qGreen(got) - qGreen(want)) > slack || std::abs(qBlue(got) - qBlue(want)) > slack)
+            if (qAlpha(got) != 255 || std::abs(qRed(got) - qRed(want)) > slack ||
+                std::abs(qGreen(got) - qGreen(want)) > slack || std::abs(qBlue(got) - qBlue(want)) > slack)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
                                      .arg(x)
                                      .arg(y)
@@ -224,8 +223,8 @@ void TransparentTest::overGroundRefused_data()
     QTest::newRow("sticking out right") << picture << ground << QPoint(6, 0);
     QTest::newRow("sticking out below") << picture << ground << QPoint(0, 5);
     QTest::newRow("above the ground") << picture << ground << QPoint(0, -1);
-    QTest::newRow("ground of another resolution") << picture << patterned(QSize(10, 8), QImage::Format_RGB32, 2.0)
-                                                  << QPoint(0, 0);
+    QTest::newRow("ground of another resolution")
+        << picture << patterned(QSize(10, 8), QImage::Format_RGB32, 2.0) << QPoint(0, 0);
 }
 
 void TransparentTest::overGroundRefused()

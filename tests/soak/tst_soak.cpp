@@ -52,7 +52,8 @@
 namespace {
 
 const QString QuitQuestion = QStringLiteral("Do you really want to Quit?");
-const QString MainMenuQuestion = QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.");
+const QString MainMenuQuestion =
+    QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.");
 const QString CantStart = QStringLiteral("Can't Start. Please check your selections.");
 const QString CheckSelections = QStringLiteral("Check your selections.");
 
@@ -98,7 +99,7 @@ struct Expectation {
     QStringList messages;
     bool unchanged = false;
     bool focusKept = false; // with unchanged: the keyboard focus stays too
-    int draws = 0; // how many questions the step draws
+    int draws = 0;          // how many questions the step draws
     std::function<QString()> check;
 };
 
@@ -126,7 +127,11 @@ private:
         Q_ASSERT(found);
         return found;
     }
-    QRadioButton* radio(int i) { return child<QRadioButton>(form1(), QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData()); }
+    QRadioButton* radio(int i)
+    {
+        return child<QRadioButton>(form1(),
+                                   QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData());
+    }
     QCheckBox* check(const char* name) { return child<QCheckBox>(form1(), name); }
     QLineEdit* countBox() { return child<QLineEdit>(form1(), "Edit1"); }
     QLineEdit* nameBox() { return child<QLineEdit>(form1(), "Edit2"); }
@@ -262,15 +267,19 @@ QString Session::fingerprint(bool withFocus)
 {
     QStringList parts;
     for (QWidget* w : windows())
-        parts << QStringLiteral("%1 v%2 e%3 %4").arg(w->objectName()).arg(w->isVisible()).arg(w->isEnabled()).arg(pointText(w->pos()));
+        parts << QStringLiteral("%1 v%2 e%3 %4")
+                     .arg(w->objectName())
+                     .arg(w->isVisible())
+                     .arg(w->isEnabled())
+                     .arg(pointText(w->pos()));
     for (int i = 0; i < 7; ++i)
         parts << QStringLiteral("r%1").arg(radio(i)->isChecked());
     for (const char* name : {"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"})
         parts << QStringLiteral("c%1").arg(check(name)->isChecked());
     parts << countBox()->text() << QString::number(ownEnabled(countBox())) << nameBox()->text()
           << num(form1()->PendingLength());
-    parts << answerBox()->text() << QString::number(ownEnabled(answerBox())) << QString::number(ownEnabled(checkButton()))
-          << QString::number(ownEnabled(nextButton()));
+    parts << answerBox()->text() << QString::number(ownEnabled(answerBox()))
+          << QString::number(ownEnabled(checkButton())) << QString::number(ownEnabled(nextButton()));
     for (const char* name : {"Label2", "Label4"})
         parts << quizLabel(name)->text();
     for (const char* name : {"Image3", "Image4", "Image5", "Image6"})
@@ -289,7 +298,8 @@ QString Session::fingerprint(bool withFocus)
     const QWidget* focus = QApplication::focusWidget();
     if (withFocus)
         parts << QStringLiteral("focus ") +
-                 (focus ? focus->window()->objectName() + QLatin1Char('.') + focus->objectName() : QStringLiteral("none"));
+                     (focus ? focus->window()->objectName() + QLatin1Char('.') + focus->objectName()
+                            : QStringLiteral("none"));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -304,7 +314,8 @@ QString Session::invariants()
     if (!active || !active->isVisible())
         return QStringLiteral("the active window is not a visible window of the program: ") + visibleNames();
 
-    const bool locked = phase == Phase::OverlayOnSetup || phase == Phase::OverlayOnQuiz || phase == Phase::Results;
+    const bool locked =
+        phase == Phase::OverlayOnSetup || phase == Phase::OverlayOnQuiz || phase == Phase::Results;
     if (form1()->isEnabled() == locked || form2()->isEnabled() == locked)
         return QStringLiteral("in phase %1 the setup and quiz windows must be %2: ")
                    .arg(phaseName(phase), locked ? QStringLiteral("locked") : QStringLiteral("enabled")) +
@@ -321,19 +332,26 @@ QString Session::invariants()
     const bool quizRunning = phase == Phase::Quiz || phase == Phase::OverlayOnQuiz;
     if (s.CorrectCount + s.WrongCount != s.AskedCount && quizRunning)
         return QStringLiteral("CorrectCount %1 + WrongCount %2 != AskedCount %3")
-            .arg(num(s.CorrectCount)).arg(s.WrongCount).arg(num(s.AskedCount));
+            .arg(num(s.CorrectCount))
+            .arg(s.WrongCount)
+            .arg(num(s.AskedCount));
     if (quizRunning && !(s.AskedCount <= s.QuestionCount && s.QuestionCount >= 1))
-        return QStringLiteral("AskedCount %1 beyond QuestionCount %2").arg(num(s.AskedCount), num(s.QuestionCount));
+        return QStringLiteral("AskedCount %1 beyond QuestionCount %2")
+            .arg(num(s.AskedCount), num(s.QuestionCount));
     if (!quizRunning && s.AskedCount != 0)
         return QStringLiteral("AskedCount is %1 outside a quiz").arg(num(s.AskedCount));
     if (phase == Phase::Results && s.CorrectCount + s.WrongCount != s.QuestionCount)
         return QStringLiteral("results of %1 + %2 answers for %3 questions")
-            .arg(num(s.CorrectCount)).arg(s.WrongCount).arg(num(s.QuestionCount));
+            .arg(num(s.CorrectCount))
+            .arg(s.WrongCount)
+            .arg(num(s.QuestionCount));
 
     // The quiz window: either a question or a verdict is up.
     if (quizRunning) {
-        const bool question = ownEnabled(answerBox()) && ownEnabled(checkButton()) && !ownEnabled(nextButton());
-        const bool verdict = !ownEnabled(answerBox()) && !ownEnabled(checkButton()) && ownEnabled(nextButton());
+        const bool question =
+            ownEnabled(answerBox()) && ownEnabled(checkButton()) && !ownEnabled(nextButton());
+        const bool verdict =
+            !ownEnabled(answerBox()) && !ownEnabled(checkButton()) && ownEnabled(nextButton());
         if (!question && !verdict)
             return QStringLiteral("the quiz window shows neither a question nor a verdict");
         const bool right = shown(quizLabel("Image3")), wrong = shown(quizLabel("Image4"));
@@ -366,13 +384,17 @@ QString Session::invariants()
         const bool katakana = s.CurrentIndex <= sorami::KatakanaLast;
         if (s.HintEnabled ? (h == k || k != katakana) : (h || k))
             return QStringLiteral("wrong hint badge for kana %1 (hints %2, H %3, K %4)")
-                .arg(s.CurrentIndex).arg(s.HintEnabled).arg(h).arg(k);
+                .arg(s.CurrentIndex)
+                .arg(s.HintEnabled)
+                .arg(h)
+                .arg(k);
         if (answerBox()->text().size() > 4)
             return QStringLiteral("the answer box holds more than four characters");
         // The keyboard focus of the quiz window, while it is the window in use.
         if (active == form2() && form2()->isEnabled()) {
             const QWidget* focus = QApplication::focusWidget();
-            const bool fine = question ? (focus == answerBox() || focus == checkButton()) : focus == nextButton();
+            const bool fine =
+                question ? (focus == answerBox() || focus == checkButton()) : focus == nextButton();
             if (!fine)
                 return QStringLiteral("the focus is on %1 while a %2 is up")
                     .arg(focus ? focus->objectName() : QStringLiteral("nothing"),
@@ -391,7 +413,8 @@ QString Session::invariants()
             return QStringLiteral("the custom count box is %1 with length button %2 selected")
                 .arg(ownEnabled(countBox()) ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                 .arg(selected + 1);
-        if (selected >= 0 && selected < 6 && form1()->PendingLength() != PresetLengths[static_cast<std::size_t>(selected)])
+        if (selected >= 0 && selected < 6 &&
+            form1()->PendingLength() != PresetLengths[static_cast<std::size_t>(selected)])
             return QStringLiteral("the pending length is %1 with preset %2 selected")
                 .arg(num(form1()->PendingLength()))
                 .arg(selected + 1);
@@ -405,7 +428,8 @@ QString Session::invariants()
         const QStringList shownFigures{resultLabel("Label1")->text(), resultLabel("Label2")->text(),
                                        resultLabel("Label3")->text(), resultLabel("Label4")->text(),
                                        resultLabel("Label5")->text()};
-        const QStringList expected{QString::fromStdString(r.PlayerName), QString::fromStdString(r.QuestionCountText),
+        const QStringList expected{QString::fromStdString(r.PlayerName),
+                                   QString::fromStdString(r.QuestionCountText),
                                    QString::fromStdString(r.CorrectText), QString::fromStdString(r.WrongText),
                                    QString::fromStdString(r.PercentText)};
         if (shownFigures != expected)
@@ -452,7 +476,8 @@ Expectation Session::expectJudgement(const QString& typed)
         const sorami::QuizState& t = state();
         if (t.AskedCount != asked + 1 || t.CorrectCount != correct + (right ? 1 : 0) ||
             t.WrongCount != wrong + (right ? 0 : 1))
-            return QStringLiteral("'%1' was not counted as one %2 answer").arg(typed, right ? "right" : "wrong");
+            return QStringLiteral("'%1' was not counted as one %2 answer")
+                .arg(typed, right ? "right" : "wrong");
         if (ownEnabled(answerBox()) || answerBox()->text() != typed)
             return QStringLiteral("the judged answer did not stay in the disabled answer box");
         return QString();
@@ -530,7 +555,8 @@ Expectation Session::triggerMenu(QWidget* window, const char* item, Phase phase)
             const QPoint quizAt = form2()->pos();
             e.check = [this, quizAt] {
                 if (form1()->pos() != quizAt)
-                    return QStringLiteral("after Main Menu the setup window is at %1, the quiz window was at %2")
+                    return QStringLiteral(
+                               "after Main Menu the setup window is at %1, the quiz window was at %2")
                         .arg(pointText(form1()->pos()), pointText(quizAt));
                 if (state().CorrectCount != 0 || state().WrongCount != 0)
                     return QStringLiteral("the abandoned quiz kept its counts");
@@ -625,7 +651,8 @@ Expectation Session::plaqueClick()
             const QStringList said = MessageBox::recordedTexts();
             if (form2()->isVisible()) {
                 if (!said.isEmpty() || custom.contains(QLatin1Char('-')))
-                    return QStringLiteral("'%1' started a quiz of %2").arg(custom, num(state().QuestionCount));
+                    return QStringLiteral("'%1' started a quiz of %2")
+                        .arg(custom, num(state().QuestionCount));
                 return QString();
             }
             if (said != QStringList{CantStart} && said != QStringList{CheckSelections})
@@ -708,7 +735,8 @@ Expectation Session::setupAction()
             if (!radio(i)->isChecked())
                 return QStringLiteral("the clicked length button is not selected");
             if (i == 6 && entered && form1()->PendingLength() != 0)
-                return QStringLiteral("Custom left a pending length of %1").arg(num(form1()->PendingLength()));
+                return QStringLiteral("Custom left a pending length of %1")
+                    .arg(num(form1()->PendingLength()));
             return QString();
         };
         click(radio(i));
@@ -749,8 +777,9 @@ Expectation Session::setupAction()
         QString typed;
         const int length = 1 + pick(4);
         for (int i = 0; i < length; ++i)
-            typed += chance(80) ? QChar(QLatin1Char(static_cast<char>('0' + (chance(50) ? 1 + pick(3) : pick(10)))))
-                                : QChar(QLatin1Char("ax -+."[pick(6)]));
+            typed += chance(80)
+                         ? QChar(QLatin1Char(static_cast<char>('0' + (chance(50) ? 1 + pick(3) : pick(10)))))
+                         : QChar(QLatin1Char("ax -+."[pick(6)]));
         const QString before = countBox()->text();
         QString digits;
         for (const QChar c : typed) {
@@ -762,7 +791,8 @@ Expectation Session::setupAction()
         e.phases = std::set<Phase>{Phase::Setup};
         e.check = [this, expected] {
             return countBox()->text() != expected
-                       ? QStringLiteral("the custom count box holds '%1', expected '%2'").arg(countBox()->text(), expected)
+                       ? QStringLiteral("the custom count box holds '%1', expected '%2'")
+                             .arg(countBox()->text(), expected)
                        : QString();
         };
         click(countBox());
@@ -773,9 +803,9 @@ Expectation Session::setupAction()
     if (roll < 54) {
         if (!radio(6)->isChecked())
             click(radio(6));
-        static const QStringList clips{QStringLiteral("2"),   QStringLiteral("3"),    QStringLiteral("12"),
-                                       QStringLiteral("007"), QStringLiteral("0"),    QStringLiteral("abc"),
-                                       QStringLiteral("1x"),  QStringLiteral("-3"),   QStringLiteral(" 4"),
+        static const QStringList clips{QStringLiteral("2"),   QStringLiteral("3"),     QStringLiteral("12"),
+                                       QStringLiteral("007"), QStringLiteral("0"),     QStringLiteral("abc"),
+                                       QStringLiteral("1x"),  QStringLiteral("-3"),    QStringLiteral(" 4"),
                                        QStringLiteral("+2"),  QStringLiteral("99999"), QStringLiteral("ka"),
                                        QStringLiteral("."),   QStringLiteral("1.5")};
         const QString clip = clips.at(pick(static_cast<int>(clips.size())));
@@ -783,7 +813,8 @@ Expectation Session::setupAction()
         e.phases = std::set<Phase>{Phase::Setup};
         e.check = [this, clip] {
             return countBox()->text() != clip.left(3)
-                       ? QStringLiteral("the custom count box holds '%1' after pasting '%2'").arg(countBox()->text(), clip)
+                       ? QStringLiteral("the custom count box holds '%1' after pasting '%2'")
+                             .arg(countBox()->text(), clip)
                        : QString();
         };
         click(countBox());
@@ -821,7 +852,8 @@ Expectation Session::quizAction()
         const QString inBox = answerBox()->text();
         const bool viaEnter = chance(60);
         e = expectJudgement(inBox);
-        e.action = QStringLiteral("answer '%1' (box '%2') with %3").arg(typed, inBox, viaEnter ? "Enter" : "Check");
+        e.action =
+            QStringLiteral("answer '%1' (box '%2') with %3").arg(typed, inBox, viaEnter ? "Enter" : "Check");
         if (viaEnter)
             key(form2(), Qt::Key_Return);
         else
@@ -843,14 +875,15 @@ Expectation Session::quizAction()
         return e;
     }
     if (roll < 60 && question) {
-        static const QStringList clips{QStringLiteral("ka"), QStringLiteral("SHI"), QStringLiteral("tsu "),
-                                       QStringLiteral("12345"), QStringLiteral(" "), QStringLiteral("n")};
+        static const QStringList clips{QStringLiteral("ka"),    QStringLiteral("SHI"), QStringLiteral("tsu "),
+                                       QStringLiteral("12345"), QStringLiteral(" "),   QStringLiteral("n")};
         const QString clip = clips.at(pick(static_cast<int>(clips.size())));
         e.action = QStringLiteral("paste '%1' into the answer box").arg(clip);
         e.phases = std::set<Phase>{Phase::Quiz};
         e.check = [this, clip] {
             return answerBox()->text() != clip.left(4)
-                       ? QStringLiteral("the answer box holds '%1' after pasting '%2'").arg(answerBox()->text(), clip)
+                       ? QStringLiteral("the answer box holds '%1' after pasting '%2'")
+                             .arg(answerBox()->text(), clip)
                        : QString();
         };
         click(answerBox());
@@ -858,7 +891,8 @@ Expectation Session::quizAction()
         return e;
     }
     if (roll < 64) {
-        const char* names[] = {"Image1", "Image2", "Label2", "Label4", "Image3", "Image4", "Image5", "Image6"};
+        const char* names[] = {"Image1", "Image2", "Label2", "Label4",
+                               "Image3", "Image4", "Image5", "Image6"};
         QWidget* target = child<QWidget>(form2(), names[pick(8)]);
         if (!shown(target))
             target = child<QWidget>(form2(), "Image2");
@@ -878,7 +912,8 @@ Expectation Session::overlayAction(Phase phase)
 {
     const Phase beneath = phase == Phase::OverlayOnSetup ? Phase::Setup : Phase::Quiz;
     QWidget* overlay = form3()->isVisible() ? static_cast<QWidget*>(form3()) : static_cast<QWidget*>(form5());
-    QWidget* locked = beneath == Phase::Setup ? static_cast<QWidget*>(form1()) : static_cast<QWidget*>(form2());
+    QWidget* locked =
+        beneath == Phase::Setup ? static_cast<QWidget*>(form1()) : static_cast<QWidget*>(form2());
     const int roll = pick(100);
     Expectation e;
     if (roll < 25) {
@@ -903,7 +938,8 @@ Expectation Session::overlayAction(Phase phase)
             e.unchanged = true;
             const qsizetype opened = m_opened.size();
             const QUrl expected(
-                (n == QLatin1String("Label5") ? homepages::ProgramAddress : homepages::MakerAddress) + QLatin1Char('/'));
+                (n == QLatin1String("Label5") ? homepages::ProgramAddress : homepages::MakerAddress) +
+                QLatin1Char('/'));
             e.check = [this, opened, link, expected] {
                 if (m_opened.size() != opened + (link ? 1 : 0))
                     return QStringLiteral("a click opened %1 home pages").arg(m_opened.size() - opened);
@@ -919,7 +955,8 @@ Expectation Session::overlayAction(Phase phase)
         // The locked window beneath takes no clicks and no keys.
         QList<QWidget*> controls;
         for (QWidget* w : locked->findChildren<QWidget*>()) {
-            if (w->isVisible() && !w->objectName().isEmpty() && w->objectName() != QLatin1String("ClientArea"))
+            if (w->isVisible() && !w->objectName().isEmpty() &&
+                w->objectName() != QLatin1String("ClientArea"))
                 controls << w;
         }
         e.unchanged = true;
@@ -969,8 +1006,8 @@ Expectation Session::keyAction(Phase phase)
         e.unchanged = true;
         return e;
     }
-    static const std::array<Qt::Key, 9> specials{Qt::Key_Return, Qt::Key_Tab,  Qt::Key_Space,
-                                                 Qt::Key_Escape, Qt::Key_Up,   Qt::Key_Down,
+    static const std::array<Qt::Key, 9> specials{Qt::Key_Return,    Qt::Key_Tab,   Qt::Key_Space,
+                                                 Qt::Key_Escape,    Qt::Key_Up,    Qt::Key_Down,
                                                  Qt::Key_Backspace, Qt::Key_Enter, Qt::Key_Backtab};
     const bool printable = chance(40);
     Qt::Key k = specials[static_cast<std::size_t>(pick(static_cast<int>(specials.size())))];
@@ -982,8 +1019,8 @@ Expectation Session::keyAction(Phase phase)
     const QWidget* focus = QApplication::focusWidget();
     const bool presses = !printable && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space);
     e.action = QStringLiteral("key %1 to %2.%3")
-                   .arg(printable ? QString(QLatin1Char(letter)) : QKeySequence(k).toString(), window->objectName(),
-                        focus ? focus->objectName() : QStringLiteral("-"));
+                   .arg(printable ? QString(QLatin1Char(letter)) : QKeySequence(k).toString(),
+                        window->objectName(), focus ? focus->objectName() : QStringLiteral("-"));
 
     e.phases = std::set<Phase>{phase};
     if (phase == Phase::Quiz && window == form2() && form2()->isEnabled()) {
@@ -1001,11 +1038,13 @@ Expectation Session::keyAction(Phase phase)
                focus == child<QPushButton>(form6(), "Button1")) {
         const QString action = e.action;
         e = expectResultsClosed(action);
-    } else if (phase == Phase::Setup && focus == countBox() && printable && !(letter >= '0' && letter <= '9')) {
+    } else if (phase == Phase::Setup && focus == countBox() && printable &&
+               !(letter >= '0' && letter <= '9')) {
         const QString before = countBox()->text();
         e.check = [this, before] {
-            return countBox()->text() != before ? QStringLiteral("a letter was typed into the custom count box")
-                                                : QString();
+            return countBox()->text() != before
+                       ? QStringLiteral("a letter was typed into the custom count box")
+                       : QString();
         };
     }
     if (!e.check && !e.unchanged) {
@@ -1050,7 +1089,8 @@ Expectation Session::commonAction(Phase phase)
         e.action = QStringLiteral("activate %1").arg(target->objectName());
         const double asked = state().AskedCount;
         e.check = [this, asked] {
-            return state().AskedCount != asked ? QStringLiteral("activating a window changed the quiz") : QString();
+            return state().AskedCount != asked ? QStringLiteral("activating a window changed the quiz")
+                                               : QString();
         };
         target->activateWindow();
         return e;
@@ -1067,7 +1107,8 @@ Expectation Session::commonAction(Phase phase)
     const QPoint to(pick(700), pick(500));
     e.action = QStringLiteral("move %1 to %2").arg(target->objectName(), pointText(to));
     e.check = [target, to] {
-        return target->pos() != to ? QStringLiteral("the window is at %1").arg(pointText(target->pos())) : QString();
+        return target->pos() != to ? QStringLiteral("the window is at %1").arg(pointText(target->pos()))
+                                   : QString();
     };
     target->move(to);
     return e;
@@ -1101,13 +1142,14 @@ QString Session::stepAndCheck(const std::function<Expectation()>& act)
     if (said.contains(QStringLiteral("Strange error occured.")))
         return QStringLiteral("the quiz window reported a failure");
     if (!(e.messages == QStringList{QStringLiteral("*")}) && said != e.messages)
-        return QStringLiteral("boxes asked: [%1], expected [%2]").arg(said.join(QStringLiteral(" / ")),
-                                                                      e.messages.join(QStringLiteral(" / ")));
+        return QStringLiteral("boxes asked: [%1], expected [%2]")
+            .arg(said.join(QStringLiteral(" / ")), e.messages.join(QStringLiteral(" / ")));
     if (e.unchanged) {
         const QString printAfter = fingerprint(e.focusKept);
         const QString& printThen = e.focusKept ? printBefore : printBeforeNoFocus;
         if (printAfter != printThen)
-            return QStringLiteral("the step changed something:\n  before %1\n  after  %2").arg(printThen, printAfter);
+            return QStringLiteral("the step changed something:\n  before %1\n  after  %2")
+                .arg(printThen, printAfter);
     }
 
     // Draws: a draw shifts the history by one; six consecutive draws differ.
@@ -1121,13 +1163,17 @@ QString Session::stepAndCheck(const std::function<Expectation()>& act)
         draws = 1;
         const int kana = recent[0];
         if (state().CurrentIndex != kana)
-            return QStringLiteral("CurrentIndex %1 is not the kana just drawn %2").arg(state().CurrentIndex).arg(kana);
+            return QStringLiteral("CurrentIndex %1 is not the kana just drawn %2")
+                .arg(state().CurrentIndex)
+                .arg(kana);
         const std::string& script = state().ScriptChoice;
         const bool inRange = script == "1"   ? kana >= sorami::HiraganaFirst && kana <= sorami::HiraganaLast
                              : script == "2" ? kana >= sorami::KatakanaFirst && kana <= sorami::KatakanaLast
                                              : kana >= sorami::KatakanaFirst && kana <= sorami::HiraganaLast;
         if (!inRange && !state().MistakenFirst)
-            return QStringLiteral("kana %1 drawn for script choice %2").arg(kana).arg(QString::fromStdString(script));
+            return QStringLiteral("kana %1 drawn for script choice %2")
+                .arg(kana)
+                .arg(QString::fromStdString(script));
         m_draws.push_back(kana);
         if (m_draws.size() > 6)
             m_draws.pop_front();
@@ -1155,7 +1201,7 @@ QString Session::endProgram(Phase phase)
 {
     if (phase != Phase::Splash && phase != Phase::Setup && phase != Phase::Quiz)
         return {};
-    QWidget* closing = phase == Phase::Splash ? static_cast<QWidget*>(form7())
+    QWidget* closing = phase == Phase::Splash  ? static_cast<QWidget*>(form7())
                        : phase == Phase::Setup ? static_cast<QWidget*>(form1())
                                                : static_cast<QWidget*>(form2());
     QAction* quit = nullptr;
@@ -1185,7 +1231,8 @@ QString Session::endProgram(Phase phase)
         return QStringLiteral("%1 did not end the program (exit code %2)").arg(what).arg(code);
     const QStringList expected = quit ? QStringList{QuitQuestion} : QStringList{};
     if (MessageBox::recordedTexts() != expected)
-        return QStringLiteral("%1 asked [%2]").arg(what, MessageBox::recordedTexts().join(QStringLiteral(" / ")));
+        return QStringLiteral("%1 asked [%2]")
+            .arg(what, MessageBox::recordedTexts().join(QStringLiteral(" / ")));
     return {};
 }
 

@@ -92,14 +92,18 @@ void TestAbout::texts_data()
     QTest::addColumn<QColor>("colour");
 
     const QColor white(0xFF, 0xFF, 0xFF);
-    QTest::newRow("Label1") << "Label1" << "" << QPoint(24, 120) << 10 << false << false << white;
-    QTest::newRow("Label2") << "Label2" << "Sorami homepage:" << QPoint(16, 144) << 8 << false << false << white;
+    QTest::newRow("Label1") << "Label1"
+                            << "" << QPoint(24, 120) << 10 << false << false << white;
+    QTest::newRow("Label2") << "Label2"
+                            << "Sorami homepage:" << QPoint(16, 144) << 8 << false << false << white;
     QTest::newRow("Label5") << "Label5" << homepages::ProgramHost() << QPoint(116, 144) << 8 << true << true
                             << white;
-    QTest::newRow("Label3") << "Label3" << "Tarvinel homepage:" << QPoint(16, 168) << 8 << false << false
-                            << white;
-    QTest::newRow("Label6") << "Label6" << "Here" << QPoint(147, 168) << 8 << true << true << white;
-    QTest::newRow("Label4") << "Label4" << "::[Click to close]::" << QPoint(48, 200) << 8 << false << false
+    QTest::newRow("Label3") << "Label3"
+                            << "Tarvinel homepage:" << QPoint(16, 168) << 8 << false << false << white;
+    QTest::newRow("Label6") << "Label6"
+                            << "Here" << QPoint(147, 168) << 8 << true << true << white;
+    QTest::newRow("Label4") << "Label4"
+                            << "::[Click to close]::" << QPoint(48, 200) << 8 << false << false
                             << QColor(0xFF, 0xFF, 0x00);
 }
 
@@ -201,7 +205,7 @@ void TestAbout::placedByItsOpener()
     QVERIFY(m_run->Form1()->isEnabled());
     QVERIFY(m_run->Form2()->isEnabled());
     QWidget* opener = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
-                                                     : static_cast<QWidget*>(m_run->Form1());
+                                                    : static_cast<QWidget*>(m_run->Form1());
     opener->move(openerAt + QPoint(25, 15));
     if (from == QLatin1String("quiz"))
         m_run->Form2()->About1Click();

@@ -54,25 +54,44 @@ void TestAccessibility::controlsAreNamed_data()
     const int Link = QAccessible::Link;
     const int Edit = QAccessible::EditableText;
     const int Any = -1;
-    QTest::newRow("splash link") << 7 << "Label2" << "Tarvinel homepage" << Link;
-    QTest::newRow("start plaque") << 1 << "Image2" << "Start" << Button;
-    QTest::newRow("custom count") << 1 << "Edit1" << "Custom number of questions" << Edit;
-    QTest::newRow("name box") << 1 << "Edit2" << "Name" << Edit;
-    QTest::newRow("easy") << 1 << "RadioButton1" << "Easy [10]" << int(QAccessible::RadioButton);
-    QTest::newRow("hiragana") << 1 << "CheckBox3" << "Hiragana" << int(QAccessible::CheckBox);
-    QTest::newRow("answer box") << 2 << "Edit1" << "Answer" << Edit;
-    QTest::newRow("check") << 2 << "Button1" << "Check" << Button;
-    QTest::newRow("next") << 2 << "Button2" << "Next" << Button;
-    QTest::newRow("correct") << 2 << "Image3" << "Correct" << Any;
-    QTest::newRow("mistake") << 2 << "Image4" << "Mistake" << Any;
-    QTest::newRow("hint H") << 2 << "Image5" << "Hint: hiragana" << Any;
-    QTest::newRow("hint K") << 2 << "Image6" << "Hint: katakana" << Any;
-    QTest::newRow("chart") << 3 << "Image1" << "Chart of rōmaji, hiragana and katakana" << Button;
-    QTest::newRow("about picture") << 5 << "Image1" << "Tarvinel" << Button;
-    QTest::newRow("program link") << 5 << "Label5" << "Sorami homepage" << Link;
-    QTest::newRow("maker link") << 5 << "Label6" << "Tarvinel homepage" << Link;
-    QTest::newRow("click to close") << 5 << "Label4" << "Close" << Button;
-    QTest::newRow("results close") << 6 << "Button1" << "Close" << Button;
+    QTest::newRow("splash link") << 7 << "Label2"
+                                 << "Tarvinel homepage" << Link;
+    QTest::newRow("start plaque") << 1 << "Image2"
+                                  << "Start" << Button;
+    QTest::newRow("custom count") << 1 << "Edit1"
+                                  << "Custom number of questions" << Edit;
+    QTest::newRow("name box") << 1 << "Edit2"
+                              << "Name" << Edit;
+    QTest::newRow("easy") << 1 << "RadioButton1"
+                          << "Easy [10]" << int(QAccessible::RadioButton);
+    QTest::newRow("hiragana") << 1 << "CheckBox3"
+                              << "Hiragana" << int(QAccessible::CheckBox);
+    QTest::newRow("answer box") << 2 << "Edit1"
+                                << "Answer" << Edit;
+    QTest::newRow("check") << 2 << "Button1"
+                           << "Check" << Button;
+    QTest::newRow("next") << 2 << "Button2"
+                          << "Next" << Button;
+    QTest::newRow("correct") << 2 << "Image3"
+                             << "Correct" << Any;
+    QTest::newRow("mistake") << 2 << "Image4"
+                             << "Mistake" << Any;
+    QTest::newRow("hint H") << 2 << "Image5"
+                            << "Hint: hiragana" << Any;
+    QTest::newRow("hint K") << 2 << "Image6"
+                            << "Hint: katakana" << Any;
+    QTest::newRow("chart") << 3 << "Image1"
+                           << "Chart of rōmaji, hiragana and katakana" << Button;
+    QTest::newRow("about picture") << 5 << "Image1"
+                                   << "Tarvinel" << Button;
+    QTest::newRow("program link") << 5 << "Label5"
+                                  << "Sorami homepage" << Link;
+    QTest::newRow("maker link") << 5 << "Label6"
+                                << "Tarvinel homepage" << Link;
+    QTest::newRow("click to close") << 5 << "Label4"
+                                    << "Close" << Button;
+    QTest::newRow("results close") << 6 << "Button1"
+                                   << "Close" << Button;
 }
 
 void TestAccessibility::controlsAreNamed()
@@ -83,8 +102,8 @@ void TestAccessibility::controlsAreNamed()
     QFETCH(int, role);
 
     StartedProgram program;
-    QWidget* windows[8] = {nullptr,          program.Form1(), program.Form2(), program.Form3(),
-                           nullptr,          program.Form5(), program.Form6(), program.Form7()};
+    QWidget* windows[8] = {nullptr, program.Form1(), program.Form2(), program.Form3(),
+                           nullptr, program.Form5(), program.Form6(), program.Form7()};
     QAccessibleInterface* iface = accessible(windows[form], objectName.toLatin1().constData());
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), name);
@@ -105,7 +124,8 @@ void TestAccessibility::kanaPictureGivesNothingAway()
     QAccessibleInterface* iface = accessible(program.Form2(), "Image1");
     QVERIFY(iface);
     // Whatever it would say could only be the answer or a hint to it.
-    for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Help, QAccessible::Value}) {
+    for (const auto kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Help, QAccessible::Value}) {
         const QString text = iface->text(kind);
         QVERIFY2(text.isEmpty(), qPrintable(QStringLiteral("kana picture says \"%1\"").arg(text)));
     }

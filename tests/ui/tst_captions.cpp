@@ -46,14 +46,11 @@ QRect captionArea(const QAbstractButton* button)
     option.initFrom(button);
     option.text = button->text();
     const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
-    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                           &option, button);
+    return button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
 }
 
-QImage grabbed(QWidget* widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage grabbed(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 } // namespace
 
@@ -69,8 +66,9 @@ void TestCaptions::cleanupTestCase() { m_run.reset(); }
 void TestCaptions::captionOnItsPanel_data()
 {
     QTest::addColumn<QString>("button");
-    for (const char* name : {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
-                             "RadioButton6", "RadioButton7", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"})
+    for (const char* name :
+         {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5", "RadioButton6",
+          "RadioButton7", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -115,13 +113,14 @@ void TestCaptions::captionOnItsPanel()
             ++inkPixels;
             const qreal inkRight = (x + 1) / scale;
             if (inkRight > edgeX + 1e-9) {
-                QFAIL(qPrintable(QStringLiteral("\"%1\" ink at device pixel (%2, %3), logical x %4, runs past the "
-                                                "panel's edge at logical x %5")
-                                     .arg(control->text())
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(inkRight, 0, 'f', 2)
-                                     .arg(edgeX, 0, 'f', 2)));
+                QFAIL(qPrintable(
+                    QStringLiteral("\"%1\" ink at device pixel (%2, %3), logical x %4, runs past the "
+                                   "panel's edge at logical x %5")
+                        .arg(control->text())
+                        .arg(x)
+                        .arg(y)
+                        .arg(inkRight, 0, 'f', 2)
+                        .arg(edgeX, 0, 'f', 2)));
             }
         }
     }

@@ -21,12 +21,13 @@ void TestDisplayChoice::choose_data()
 
     using display::Choice;
     QTest::newRow("X11 desktop") << QByteArray() << QByteArray() << QByteArray(":0") << Choice::AsGiven;
-    QTest::newRow("Wayland with XWayland") << QByteArray() << QByteArray("wayland-0") << QByteArray(":0")
-                                           << Choice::PreferX11;
-    QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-0") << QByteArray() << Choice::AsGiven;
+    QTest::newRow("Wayland with XWayland")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray(":0") << Choice::PreferX11;
+    QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-0") << QByteArray()
+                                   << Choice::AsGiven;
     QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << Choice::NoDisplay;
-    QTest::newRow("user chose Wayland") << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray(":0")
-                                        << Choice::AsGiven;
+    QTest::newRow("user chose Wayland")
+        << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray(":0") << Choice::AsGiven;
     QTest::newRow("user chose a platform without a display")
         << QByteArray("offscreen") << QByteArray() << QByteArray() << Choice::AsGiven;
 }

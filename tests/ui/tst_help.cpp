@@ -47,10 +47,7 @@ void TestHelp::init()
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestHelp::cleanup()
-{
-    m_run.reset();
-}
+void TestHelp::cleanup() { m_run.reset(); }
 
 void TestHelp::open(const QString& from)
 {
@@ -60,10 +57,7 @@ void TestHelp::open(const QString& from)
         m_run->Form1()->Hiraganahelp1Click();
 }
 
-QLabel* TestHelp::chart()
-{
-    return m_run->Form3()->findChild<QLabel*>(QStringLiteral("Image1"));
-}
+QLabel* TestHelp::chart() { return m_run->Form3()->findChild<QLabel*>(QStringLiteral("Image1")); }
 
 void TestHelp::windowAtCreation()
 {
@@ -239,7 +233,10 @@ void TestHelp::chartFitsTheScreenItOpensOn()
     const QRect free = form3->screen()->availableGeometry();
     const QRect outer = form3->frameGeometry();
     QVERIFY2(free.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                  .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())));
+                                                  .arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
     QCOMPARE(chart()->size(), form3->size());
     const double aspect = 800.0 / 596.0;
     QVERIFY(std::abs(form3->width() / double(form3->height()) - aspect) < 0.01);

@@ -21,10 +21,7 @@
 
 namespace {
 
-QImage opaque(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
+QImage opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 // Where the two images differ inside `area`, as a message; empty when they agree.
 QString firstDifference(const QImage& shown, const QImage& expected, const QRect& area)

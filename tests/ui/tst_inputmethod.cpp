@@ -23,12 +23,9 @@ namespace {
 QWidget* window(ProgramRun& run, int form)
 {
     switch (form) {
-    case 1:
-        return run.Form1();
-    case 2:
-        return run.Form2();
-    default:
-        return run.Form6();
+    case 1: return run.Form1();
+    case 2: return run.Form2();
+    default: return run.Form6();
     }
 }
 
@@ -98,10 +95,7 @@ void TestInputMethod::init()
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestInputMethod::cleanup()
-{
-    m_run.reset();
-}
+void TestInputMethod::cleanup() { m_run.reset(); }
 
 void TestInputMethod::boxesTellTheInputMethod_data()
 {

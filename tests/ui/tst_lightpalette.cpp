@@ -87,9 +87,9 @@ void TestLightPalette::everyRoleOfEveryGroupSet()
         }
     }
     // Light grounds under dark text, as the artwork was drawn for.
-    for (const auto& [ground, text] : {std::pair{QPalette::Window, QPalette::WindowText},
-                                      std::pair{QPalette::Base, QPalette::Text},
-                                      std::pair{QPalette::Button, QPalette::ButtonText}}) {
+    for (const auto& [ground, text] :
+         {std::pair{QPalette::Window, QPalette::WindowText}, std::pair{QPalette::Base, QPalette::Text},
+          std::pair{QPalette::Button, QPalette::ButtonText}}) {
         QVERIFY(used.color(ground).lightness() > 200);
         QVERIFY(used.color(text).lightness() < 60);
     }

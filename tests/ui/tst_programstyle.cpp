@@ -43,8 +43,7 @@ QImage ground(QSize size, qreal ratio)
     return image;
 }
 
-template <typename Draw>
-QImage paint(QSize size, qreal ratio, const QFont& font, Draw draw)
+template <typename Draw> QImage paint(QSize size, qreal ratio, const QFont& font, Draw draw)
 {
     QImage image = ground(size, ratio);
     QPainter painter(&image);
@@ -65,7 +64,8 @@ QString difference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2)
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2)
                 return QStringLiteral("pixel %1,%2: %3 against %4").arg(x).arg(y).arg(p, 8, 16).arg(q, 8, 16);
         }
     }
@@ -106,9 +106,15 @@ void TestProgramStyle::buttonsAsDrawnDirectly()
         {"enabled", [](auto&, auto&, auto&) {}},
         {"drawn again", [](auto&, auto&, auto&) {}},
         {"disabled", [](QStyleOptionButton& o, auto&, auto&) { o.state &= ~QStyle::State_Enabled; }},
-        {"enabled, focused", [](QStyleOptionButton& o, auto&, auto&) { o.state |= QStyle::State_Enabled | QStyle::State_HasFocus; }},
-        {"pressed", [](QStyleOptionButton& o, auto&, auto&) { o.state |= QStyle::State_Sunken; o.state &= ~QStyle::State_Raised; }},
-        {"released, default", [](QStyleOptionButton& o, auto&, auto&) {
+        {"enabled, focused", [](QStyleOptionButton& o, auto&,
+                                auto&) { o.state |= QStyle::State_Enabled | QStyle::State_HasFocus; }},
+        {"pressed",
+         [](QStyleOptionButton& o, auto&, auto&) {
+             o.state |= QStyle::State_Sunken;
+             o.state &= ~QStyle::State_Raised;
+         }},
+        {"released, default",
+         [](QStyleOptionButton& o, auto&, auto&) {
              o.state &= ~QStyle::State_Sunken;
              o.state |= QStyle::State_Raised;
              o.features |= QStyleOptionButton::DefaultButton | QStyleOptionButton::AutoDefaultButton;
@@ -158,11 +164,14 @@ void TestProgramStyle::editFramesAsDrawnDirectly()
     const Step steps[] = {
         {"enabled", [](QStyleOptionFrame&) {}},
         {"focused", [](QStyleOptionFrame& o) { o.state |= QStyle::State_HasFocus; }},
-        {"disabled", [](QStyleOptionFrame& o) { o.state &= ~(QStyle::State_Enabled | QStyle::State_HasFocus); }},
-        {"read only", [](QStyleOptionFrame& o) { o.state |= QStyle::State_Enabled | QStyle::State_ReadOnly; }},
+        {"disabled",
+         [](QStyleOptionFrame& o) { o.state &= ~(QStyle::State_Enabled | QStyle::State_HasFocus); }},
+        {"read only",
+         [](QStyleOptionFrame& o) { o.state |= QStyle::State_Enabled | QStyle::State_ReadOnly; }},
         {"smaller", [](QStyleOptionFrame& o) { o.rect.setSize(QSize(41, 21)); }},
         {"without frame", [](QStyleOptionFrame& o) { o.lineWidth = 0; }},
-        {"with frame, other ground", [&other](QStyleOptionFrame& o) {
+        {"with frame, other ground",
+         [&other](QStyleOptionFrame& o) {
              o.lineWidth = 1;
              o.palette = other;
          }},

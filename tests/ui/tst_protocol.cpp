@@ -76,10 +76,7 @@ void TestProtocol::initTestCase()
     homepages::SetOpener([](const QUrl&) { return false; });
 }
 
-void TestProtocol::cleanupTestCase()
-{
-    homepages::SetOpener({});
-}
+void TestProtocol::cleanupTestCase() { homepages::SetOpener({}); }
 
 void TestProtocol::init()
 {
@@ -87,10 +84,7 @@ void TestProtocol::init()
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestProtocol::cleanup()
-{
-    m_run.reset();
-}
+void TestProtocol::cleanup() { m_run.reset(); }
 
 QWidget* TestProtocol::overlay(const QString& which)
 {
@@ -117,14 +111,38 @@ void TestProtocol::overlayLocksBothWindows_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("how");
 
-    QTest::newRow("setup, Help..., chart") << "setup" << "Hiraganahelp1" << "help" << "own";
-    QTest::newRow("setup, Help..., desktop close") << "setup" << "Hiraganahelp1" << "help" << "desktop";
-    QTest::newRow("setup, About..., close text") << "setup" << "About1" << "about" << "own";
-    QTest::newRow("setup, About..., desktop close") << "setup" << "About1" << "about" << "desktop";
-    QTest::newRow("quiz, Help..., chart") << "quiz" << "N1" << "help" << "own";
-    QTest::newRow("quiz, Help..., desktop close") << "quiz" << "N1" << "help" << "desktop";
-    QTest::newRow("quiz, About..., close text") << "quiz" << "About1" << "about" << "own";
-    QTest::newRow("quiz, About..., desktop close") << "quiz" << "About1" << "about" << "desktop";
+    QTest::newRow("setup, Help..., chart") << "setup"
+                                           << "Hiraganahelp1"
+                                           << "help"
+                                           << "own";
+    QTest::newRow("setup, Help..., desktop close") << "setup"
+                                                   << "Hiraganahelp1"
+                                                   << "help"
+                                                   << "desktop";
+    QTest::newRow("setup, About..., close text") << "setup"
+                                                 << "About1"
+                                                 << "about"
+                                                 << "own";
+    QTest::newRow("setup, About..., desktop close") << "setup"
+                                                    << "About1"
+                                                    << "about"
+                                                    << "desktop";
+    QTest::newRow("quiz, Help..., chart") << "quiz"
+                                          << "N1"
+                                          << "help"
+                                          << "own";
+    QTest::newRow("quiz, Help..., desktop close") << "quiz"
+                                                  << "N1"
+                                                  << "help"
+                                                  << "desktop";
+    QTest::newRow("quiz, About..., close text") << "quiz"
+                                                << "About1"
+                                                << "about"
+                                                << "own";
+    QTest::newRow("quiz, About..., desktop close") << "quiz"
+                                                   << "About1"
+                                                   << "about"
+                                                   << "desktop";
 }
 
 void TestProtocol::overlayLocksBothWindows()
@@ -206,12 +224,18 @@ void TestProtocol::overlaysNeverEndTheProgram_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("how");
-    QTest::newRow("help, chart") << "help" << "own";
-    QTest::newRow("help, desktop close") << "help" << "desktop";
-    QTest::newRow("about, close text") << "about" << "own";
-    QTest::newRow("about, desktop close") << "about" << "desktop";
-    QTest::newRow("results, Close") << "results" << "own";
-    QTest::newRow("results, desktop close") << "results" << "desktop";
+    QTest::newRow("help, chart") << "help"
+                                 << "own";
+    QTest::newRow("help, desktop close") << "help"
+                                         << "desktop";
+    QTest::newRow("about, close text") << "about"
+                                       << "own";
+    QTest::newRow("about, desktop close") << "about"
+                                          << "desktop";
+    QTest::newRow("results, Close") << "results"
+                                    << "own";
+    QTest::newRow("results, desktop close") << "results"
+                                            << "desktop";
 }
 
 void TestProtocol::overlaysNeverEndTheProgram()

@@ -43,10 +43,7 @@ bool ProgramRun::FinishQuiz(int correct, int wrong)
     return QTest::qWaitForWindowActive(Form6());
 }
 
-QList<QWidget*> ProgramRun::All() const
-{
-    return {Form7(), Form1(), Form2(), Form3(), Form5(), Form6()};
-}
+QList<QWidget*> ProgramRun::All() const { return {Form7(), Form1(), Form2(), Form3(), Form5(), Form6()}; }
 
 QString ProgramRun::VisibleWindows() const
 {

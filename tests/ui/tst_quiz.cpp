@@ -166,7 +166,8 @@ void TestQuiz::controls()
         option.initFrom(button);
         const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(text) <= inside.width(),
-                 qPrintable(QStringLiteral("%1 px in %2 px").arg(QFontMetrics(button->font()).horizontalAdvance(text))
+                 qPrintable(QStringLiteral("%1 px in %2 px")
+                                .arg(QFontMetrics(button->font()).horizontalAdvance(text))
                                 .arg(inside.width())));
     }
     if (auto* picture = qobject_cast<QLabel*>(control)) {
@@ -204,8 +205,8 @@ void TestQuiz::drawingOrderAndMenu()
         if (child->isWidgetType())
             order << child->objectName();
     }
-    QCOMPARE(order, QStringList({"Image2", "Image6", "Image5", "Image1", "Label2", "Image3", "Image4", "Label4",
-                                 "Edit1", "Button1", "Button2"}));
+    QCOMPARE(order, QStringList({"Image2", "Image6", "Image5", "Image1", "Label2", "Image3", "Image4",
+                                 "Label4", "Edit1", "Button1", "Button2"}));
 
     const QList<QAction*> menus = run.Form2()->menuBar()->actions();
     QCOMPARE(menus.size(), 2);
@@ -228,7 +229,8 @@ void TestQuiz::kanaDrawnTransparently()
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run.Form2());
     QWidget* form2 = run.Form2();
-    const QImage ground = pictures::LoadArtwork(pictures::QuizBackground, 1.0).convertToFormat(QImage::Format_RGB32);
+    const QImage ground =
+        pictures::LoadArtwork(pictures::QuizBackground, 1.0).convertToFormat(QImage::Format_RGB32);
 
     // Three questions in turn, so each picture is seen drawn over the background anew
     // rather than over the one before.
@@ -270,10 +272,14 @@ void TestQuiz::keyboardOnlyQuiz_data()
     QTest::addColumn<QString>("custom");
     QTest::addColumn<QString>("answers"); // R right, W wrong
 
-    QTest::newRow("Easy, all right") << 1 << "" << "RRRRRRRRRR";
-    QTest::newRow("Easy, all wrong") << 1 << "" << "WWWWWWWWWW";
-    QTest::newRow("custom 3, mixed") << 7 << "3" << "RWR";
-    QTest::newRow("custom 1") << 7 << "1" << "W";
+    QTest::newRow("Easy, all right") << 1 << ""
+                                     << "RRRRRRRRRR";
+    QTest::newRow("Easy, all wrong") << 1 << ""
+                                     << "WWWWWWWWWW";
+    QTest::newRow("custom 3, mixed") << 7 << "3"
+                                     << "RWR";
+    QTest::newRow("custom 1") << 7 << "1"
+                              << "W";
 }
 
 void TestQuiz::keyboardOnlyQuiz()
@@ -345,8 +351,8 @@ void TestQuiz::enterChecksOnce_data()
     QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
     QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
     QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier);
-    QTest::newRow("Ctrl+Shift+keypad Enter") << int(Qt::Key_Enter)
-                                             << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Shift+keypad Enter")
+        << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
 }
 
 void TestQuiz::enterChecksOnce()
@@ -511,8 +517,9 @@ void TestQuiz::mainMenu()
 
     MessageBox::setNextAnswer(yes);
     form2->MainMenu2Click();
-    QCOMPARE(MessageBox::recordedTexts(),
-             QStringList{QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")});
+    QCOMPARE(
+        MessageBox::recordedTexts(),
+        QStringList{QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")});
 
     if (!yes) {
         QVERIFY(form2->isVisible());

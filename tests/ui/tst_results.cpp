@@ -42,10 +42,7 @@ void TestResults::init()
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestResults::cleanup()
-{
-    m_run.reset();
-}
+void TestResults::cleanup() { m_run.reset(); }
 
 QLabel* TestResults::label(const char* name)
 {
@@ -85,8 +82,10 @@ void TestResults::windowAtCreation()
         const char* name;
         QPoint at;
         const char* text;
-    } figures[] = {{"Label1", {72, 100}, "Tarvinel"}, {"Label2", {176, 147}, "999"},
-                   {"Label3", {177, 175}, "333"},      {"Label4", {177, 203}, "666"},
+    } figures[] = {{"Label1", {72, 100}, "Tarvinel"},
+                   {"Label2", {176, 147}, "999"},
+                   {"Label3", {177, 175}, "333"},
+                   {"Label4", {177, 203}, "666"},
                    {"Label5", {132, 240}, "33%"}};
     for (const auto& figure : figures) {
         QLabel* l = label(figure.name);

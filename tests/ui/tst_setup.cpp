@@ -103,7 +103,8 @@ void TestSetup::controls_data()
     QTest::newRow("RadioButton2") << "RadioButton2" << QRect(20, 112, 113, 17) << "Normal [25]" << 10 << true;
     QTest::newRow("RadioButton3") << "RadioButton3" << QRect(20, 144, 113, 17) << "Medium [50]" << 10 << true;
     QTest::newRow("RadioButton4") << "RadioButton4" << QRect(20, 176, 113, 17) << "Hard [66]" << 10 << true;
-    QTest::newRow("RadioButton5") << "RadioButton5" << QRect(20, 208, 117, 17) << "Extreme [77]" << 10 << true;
+    QTest::newRow("RadioButton5") << "RadioButton5" << QRect(20, 208, 117, 17) << "Extreme [77]" << 10
+                                  << true;
     QTest::newRow("RadioButton6") << "RadioButton6" << QRect(19, 240, 166, 17) << "I want to learn [99]" << 10
                                   << true;
     QTest::newRow("RadioButton7") << "RadioButton7" << QRect(21, 272, 81, 17) << "Custom:" << 10 << true;
@@ -134,12 +135,13 @@ void TestSetup::controls()
         // The whole caption fits beside the indicator.
         const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
         QStyle* style = button->style();
-        const int indicator = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
-                                                 nullptr, button);
-        const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
-                                               nullptr, button);
-        QVERIFY2(indicator + spacing + button->fontMetrics().horizontalAdvance(text) <= box.width(),
-                 qPrintable(QString::number(indicator + spacing + button->fontMetrics().horizontalAdvance(text))));
+        const int indicator = style->pixelMetric(
+            radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button);
+        const int spacing = style->pixelMetric(
+            radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+        QVERIFY2(
+            indicator + spacing + button->fontMetrics().horizontalAdvance(text) <= box.width(),
+            qPrintable(QString::number(indicator + spacing + button->fontMetrics().horizontalAdvance(text))));
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         QCOMPARE(edit->text(), text);
     } else {
@@ -155,7 +157,8 @@ void TestSetup::controls()
     QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit1")->maxLength(), 3);
     QVERIFY(!Control<QLineEdit>(run.Form1(), "Edit1")->isEnabled());
     QVERIFY(!Control<QLineEdit>(run.Form1(), "Edit2")->hasFrame());
-    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit2")->palette().color(QPalette::Base), QColor(0xD3, 0x81, 0x0C));
+    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit2")->palette().color(QPalette::Base),
+             QColor(0xD3, 0x81, 0x0C));
     QCOMPARE(Control<QWidget>(run.Form1(), "Image2")->cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -263,7 +266,8 @@ void TestSetup::lengthButtonsEnter()
     QCOMPARE(custom->isEnabled(), button == 7);
     // Disabling the box leaves its text in place.
     QCOMPARE(custom->text(), QStringLiteral("12"));
-    auto* radio = Control<QRadioButton>(run.Form1(), QStringLiteral("RadioButton%1").arg(button).toLatin1().constData());
+    auto* radio = Control<QRadioButton>(run.Form1(),
+                                        QStringLiteral("RadioButton%1").arg(button).toLatin1().constData());
     QVERIFY(radio->isChecked());
     QCOMPARE(focused(), radio);
 }
@@ -321,10 +325,14 @@ void TestSetup::customCountTyping_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("digits") << "12" << "12";
-    QTest::newRow("letters refused") << "1a2" << "12";
-    QTest::newRow("sign and blank refused") << "-5 " << "5";
-    QTest::newRow("fourth digit refused") << "1234" << "123";
+    QTest::newRow("digits") << "12"
+                            << "12";
+    QTest::newRow("letters refused") << "1a2"
+                                     << "12";
+    QTest::newRow("sign and blank refused") << "-5 "
+                                            << "5";
+    QTest::newRow("fourth digit refused") << "1234"
+                                          << "123";
     QTest::newRow("non-latin refused") << QString::fromUtf8("7\u30AB") << "7";
 }
 
@@ -349,8 +357,10 @@ void TestSetup::customCountPasting_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("not a number") << "x9" << "x9";
-    QTest::newRow("cut to three characters") << "12345" << "123";
+    QTest::newRow("not a number") << "x9"
+                                  << "x9";
+    QTest::newRow("cut to three characters") << "12345"
+                                             << "123";
 }
 
 void TestSetup::customCountPasting()
@@ -382,8 +392,8 @@ void TestSetup::start_data()
     QTest::newRow("no length, scripts ticked") << 0 << "" << true << true << CantStart << 0.0 << "";
     QTest::newRow("no length, pasted text not read") << 0 << "x9" << true << false << CantStart << 0.0 << "";
     QTest::newRow("preset, no script") << 1 << "" << false << false << CantStart << 0.0 << "";
-    QTest::newRow("preset, no script, custom text not read") << 2 << "x9" << false << false << CantStart << 0.0
-                                                             << "";
+    QTest::newRow("preset, no script, custom text not read")
+        << 2 << "x9" << false << false << CantStart << 0.0 << "";
     QTest::newRow("Easy, hiragana") << 1 << "" << true << false << "" << 10.0 << "1";
     QTest::newRow("Easy, katakana") << 1 << "" << false << true << "" << 10.0 << "2";
     QTest::newRow("Easy, both") << 1 << "" << true << true << "" << 10.0 << "3";
@@ -404,7 +414,8 @@ void TestSetup::start_data()
     QTest::newRow("Custom, 1") << 7 << "1" << true << true << "" << 1.0 << "3";
     QTest::newRow("Custom, 999") << 7 << "999" << true << false << "" << 999.0 << "1";
     QTest::newRow("Custom, pasted text") << 7 << "x9" << true << false << CheckSelections << 0.0 << "";
-    QTest::newRow("Custom, pasted text, no script") << 7 << "1a" << false << false << CheckSelections << 0.0 << "";
+    QTest::newRow("Custom, pasted text, no script")
+        << 7 << "1a" << false << false << CheckSelections << 0.0 << "";
     QTest::newRow("Custom, pasted blank") << 7 << " " << true << false << CheckSelections << 0.0 << "";
 }
 
@@ -432,7 +443,8 @@ void TestSetup::start()
     if (length == 0) {
         // Unselect every length button the way the program starts.
         for (int i = 1; i <= 7; ++i) {
-            auto* radio = Control<QRadioButton>(run.Form1(), QStringLiteral("RadioButton%1").arg(i).toLatin1().constData());
+            auto* radio = Control<QRadioButton>(
+                run.Form1(), QStringLiteral("RadioButton%1").arg(i).toLatin1().constData());
             radio->setAutoExclusive(false);
             radio->setChecked(false);
             radio->setAutoExclusive(true);

@@ -42,7 +42,8 @@ void TestSplash::labels_data()
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<Qt::CursorShape>("cursor");
 
-    QTest::newRow("credit") << "Label1" << "Developed by Tarvinel" << QPoint(32, 104) << 14 << true << false
+    QTest::newRow("credit") << "Label1"
+                            << "Developed by Tarvinel" << QPoint(32, 104) << 14 << true << false
                             << QColor(0xDD, 0x6F, 0x00) << Qt::ArrowCursor;
     QTest::newRow("link") << "Label2" << homepages::MakerAddress << QPoint(72, 136) << 12 << false << true
                           << QColor(0xFF, 0x80, 0x00) << Qt::PointingHandCursor;
@@ -246,7 +247,8 @@ void TestSplash::pictureAndCreditDoNothing()
     homepages::SetOpener([&opened](const QUrl&) { return opened = true; });
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
-    QTest::mouseClick(Control<QWidget>(run.Form7(), name.toLatin1().constData()), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(Control<QWidget>(run.Form7(), name.toLatin1().constData()), Qt::LeftButton, {},
+                      QPoint(5, 5));
     QVERIFY(!opened);
     QVERIFY(run.Form7()->isVisible());
     QVERIFY(run.Form1()->isHidden());

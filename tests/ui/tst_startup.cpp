@@ -58,7 +58,8 @@ void TestStartup::applicationIdentity()
 void TestStartup::windowsAtStart()
 {
     StartedProgram run;
-    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(), run.Form3(), run.Form5(), run.Form6()};
+    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(),
+                                  run.Form3(), run.Form5(), run.Form6()};
     const QStringList names{"Form7", "Form1", "Form2", "Form3", "Form5", "Form6"};
     for (int i = 0; i < windows.size(); ++i) {
         QVERIFY2(windows[i] != nullptr, qPrintable(names[i]));
@@ -92,7 +93,8 @@ namespace {
 
 bool isSplash(const QObject* object)
 {
-    return object->isWidgetType() && static_cast<const QWidget*>(object)->window()->objectName() == QLatin1String("Form7");
+    return object->isWidgetType() &&
+           static_cast<const QWidget*>(object)->window()->objectName() == QLatin1String("Form7");
 }
 
 // Notes which of the program's windows exist when the splash window is first painted.
@@ -123,7 +125,8 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("Form7")) {
             auto* splash = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(splash, [splash] { splash->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                splash, [splash] { splash->close(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -168,7 +171,8 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
     // A picture box that tells Qt nothing beneath it needs drawing must fill every pixel
     // itself: an opaque picture at least as large as the box. The window backgrounds are.
     StartedProgram run;
-    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(), run.Form3(), run.Form5(), run.Form6()};
+    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(),
+                                  run.Form3(), run.Form5(), run.Form6()};
     for (QWidget* window : windows) {
         for (const QLabel* box : window->findChildren<QLabel*>()) {
             if (!box->testAttribute(Qt::WA_OpaquePaintEvent))
@@ -182,8 +186,10 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
         }
     }
     for (const auto& [window, name] : {std::pair<QWidget*, const char*>{run.Form7(), "Image1"},
-                                       {run.Form1(), "Image1"}, {run.Form2(), "Image2"},
-                                       {run.Form3(), "Image1"}, {run.Form5(), "Image1"},
+                                       {run.Form1(), "Image1"},
+                                       {run.Form2(), "Image2"},
+                                       {run.Form3(), "Image1"},
+                                       {run.Form5(), "Image1"},
                                        {run.Form6(), "Image1"}}) {
         QLabel* background = window->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY(background);
@@ -195,8 +201,9 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
         QCOMPARE(picture.size(), background->size());
         const QRect whole(QPoint(0, 0), background->size());
         QRegion area;
-        for (const QRect& piece : {QRect(3, 5, 40, 30), QRect(30, 20, 25, 60), QRect(whole.width() - 17, 2, 17, 9),
-                                   QRect(0, whole.height() - 4, whole.width(), 4), QRect(60, 70, 1, 1)})
+        for (const QRect& piece :
+             {QRect(3, 5, 40, 30), QRect(30, 20, 25, 60), QRect(whole.width() - 17, 2, 17, 9),
+              QRect(0, whole.height() - 4, whole.width(), 4), QRect(60, 70, 1, 1)})
             area += piece & whole;
         QImage shown(background->size(), QImage::Format_RGB32);
         shown.fill(qRgb(1, 2, 3));
@@ -231,7 +238,8 @@ void TestStartup::hiddenWindowShownWholeAgain()
     QTRY_COMPARE(setup->backingStore()->size(), setup->size());
     QCoreApplication::processEvents();
 
-    const QImage onScreen = setup->screen()->grabWindow(setup->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage onScreen =
+        setup->screen()->grabWindow(setup->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage expected = setup->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onScreen.size(), setup->size());
     QCOMPARE(expected.size(), setup->size());
@@ -258,7 +266,8 @@ void TestStartup::setupCentredAtFirstShowing()
     QVERIFY(run.ReachSetup());
     const QRect screen = run.Form1()->screen()->geometry();
     const QSize outer = run.Form1()->frameGeometry().size();
-    QCOMPARE(run.Form1()->pos(), QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+    QCOMPARE(run.Form1()->pos(),
+             QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
 
     // Shown again later it stands where it was left.
     run.Form1()->move(40, 30);
@@ -361,7 +370,8 @@ void TestStartup::messageBoxLooks()
     QCOMPARE(plain->icon(), QMessageBox::NoIcon);
     QCOMPARE(plain->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
 
-    const auto question = MessageBox::buildConfirmation(run.Form1(), QStringLiteral("Do you really want to Quit?"));
+    const auto question =
+        MessageBox::buildConfirmation(run.Form1(), QStringLiteral("Do you really want to Quit?"));
     QCOMPARE(question->windowTitle(), QStringLiteral("Confirm"));
     QCOMPARE(question->text(), QStringLiteral("Do you really want to Quit?"));
     QCOMPARE(question->icon(), QMessageBox::Question);

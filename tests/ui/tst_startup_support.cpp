@@ -49,7 +49,8 @@ TForm7* StartedProgram::Form7() const { return const_cast<Program&>(m_program).W
 
 QWidget* StartedProgram::Window(const QString& name) const
 {
-    for (QWidget* window : std::initializer_list<QWidget*>{Form1(), Form2(), Form3(), Form5(), Form6(), Form7()}) {
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{Form1(), Form2(), Form3(), Form5(), Form6(), Form7()}) {
         if (window->objectName() == name)
             return window;
     }
@@ -66,7 +67,8 @@ bool StartedProgram::ReachSetup()
 
 void StartedProgram::ChooseLength(int button)
 {
-    auto* radio = Control<QRadioButton>(Form1(), QStringLiteral("RadioButton%1").arg(button).toLatin1().constData());
+    auto* radio =
+        Control<QRadioButton>(Form1(), QStringLiteral("RadioButton%1").arg(button).toLatin1().constData());
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
 }
 
@@ -102,9 +104,8 @@ bool EndsTheProgram(const std::function<void()>& action)
         action();
         // Anything the action posted is handled before these two hops end the
         // loop on their own.
-        QTimer::singleShot(0, qApp, [] {
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(notEnded); });
-        });
+        QTimer::singleShot(0, qApp,
+                           [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(notEnded); }); });
     });
     return QApplication::exec() != notEnded;
 }
@@ -114,6 +115,6 @@ int PointSize(const QWidget* widget) { return widget->font().pointSize(); }
 QString VerdanaFamily()
 {
     return QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive)
-        ? QStringLiteral("Verdana")
-        : QStringLiteral("DejaVu Sans");
+               ? QStringLiteral("Verdana")
+               : QStringLiteral("DejaVu Sans");
 }

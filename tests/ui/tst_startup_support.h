@@ -60,8 +60,7 @@ private:
 QString VerdanaFamily();
 
 // A control of a window by its object name; null when there is none.
-template <typename T>
-T* Control(const QWidget* window, const char* name)
+template <typename T> T* Control(const QWidget* window, const char* name)
 {
     return window->findChild<T*>(QString::fromLatin1(name));
 }

@@ -68,12 +68,20 @@ void TestTextRules::pastedIntoTheBoxes_data()
     QTest::addColumn<QString>("kept");
 
     // 13 letters and an emoji: the limit of 14 falls inside the emoji.
-    QTest::newRow("name cut inside an emoji") << "name" << "Abcdefghijklm" + Grin << "Abcdefghijklm";
-    QTest::newRow("name with a whole emoji") << "name" << "Abcdefghijkl" + Grin << "Abcdefghijkl" + Grin;
-    QTest::newRow("name pasted over two lines") << "name" << "Anna\nSmith\n" << "Anna Smith";
-    QTest::newRow("answer cut inside an emoji") << "answer" << "kaa" + Grin << "kaa";
-    QTest::newRow("answer with a whole emoji") << "answer" << "ka" + Grin << "ka" + Grin;
-    QTest::newRow("answer as pasted") << "answer" << "ka " << "ka ";
+    QTest::newRow("name cut inside an emoji") << "name"
+                                              << "Abcdefghijklm" + Grin << "Abcdefghijklm";
+    QTest::newRow("name with a whole emoji") << "name"
+                                             << "Abcdefghijkl" + Grin << "Abcdefghijkl" + Grin;
+    QTest::newRow("name pasted over two lines") << "name"
+                                                << "Anna\nSmith\n"
+                                                << "Anna Smith";
+    QTest::newRow("answer cut inside an emoji") << "answer"
+                                                << "kaa" + Grin << "kaa";
+    QTest::newRow("answer with a whole emoji") << "answer"
+                                               << "ka" + Grin << "ka" + Grin;
+    QTest::newRow("answer as pasted") << "answer"
+                                      << "ka "
+                                      << "ka ";
 }
 
 void TestTextRules::pastedIntoTheBoxes()

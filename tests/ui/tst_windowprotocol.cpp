@@ -50,7 +50,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return (watched == m_window && event->type() == QEvent::WindowActivate) || QObject::eventFilter(watched, event);
+        return (watched == m_window && event->type() == QEvent::WindowActivate) ||
+               QObject::eventFilter(watched, event);
     }
 
 private:
@@ -72,8 +73,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == m_window) {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
             m_seen = true;
             m_place = m_window->pos();
             for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"})
@@ -150,10 +151,14 @@ void TestWindowProtocol::overlaysOverWindows()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("from");
-    QTest::newRow("help over setup") << "help" << "setup";
-    QTest::newRow("about over setup") << "about" << "setup";
-    QTest::newRow("help over quiz") << "help" << "quiz";
-    QTest::newRow("about over quiz") << "about" << "quiz";
+    QTest::newRow("help over setup") << "help"
+                                     << "setup";
+    QTest::newRow("about over setup") << "about"
+                                      << "setup";
+    QTest::newRow("help over quiz") << "help"
+                                    << "quiz";
+    QTest::newRow("about over quiz") << "about"
+                                     << "quiz";
 }
 
 void TestWindowProtocol::lateActivationOfAClosedOverlay_data() { overlaysOverWindows(); }
@@ -312,7 +317,7 @@ void TestWindowProtocol::resultsReadyBeforeFirstPaint()
     QTRY_VERIFY(paint.Seen());
     QCOMPARE(paint.Place(), quizPlace);
     QCOMPARE(paint.Texts(), (QStringList{QStringLiteral("Aiko"), QStringLiteral("3"), QStringLiteral("2"),
-                                          QStringLiteral("1"), QStringLiteral("67%")}));
+                                         QStringLiteral("1"), QStringLiteral("67%")}));
 }
 
 void TestWindowProtocol::overlayDestroyedFromOutside_data()

@@ -68,8 +68,7 @@ private:
         std::fflush(stdout);
     }
 
-    template <typename T>
-    static T* Child(QWidget* window, const char* name)
+    template <typename T> static T* Child(QWidget* window, const char* name)
     {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -143,8 +142,8 @@ private:
                 return Fail("quiz", "the question on screen is no hiragana");
             // Every third answer is wrong, so both verdicts are shown.
             const bool right = question % 3 != 2;
-            const QString typed = right ? QString::fromStdString(sorami::AnswerText(index)).toLower()
-                                        : QStringLiteral("qq");
+            const QString typed =
+                right ? QString::fromStdString(sorami::AnswerText(index)).toLower() : QStringLiteral("qq");
             if (!answer->isEnabled())
                 return Fail("quiz", "the answer box is not open for the next question");
             QTest::keyClicks(answer, typed);
@@ -265,6 +264,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (played)
-        std::fprintf(stderr, "session: FAILED: the program did not end after File -> Quit was answered Yes\n");
+        std::fprintf(stderr,
+                     "session: FAILED: the program did not end after File -> Quit was answered Yes\n");
     return 1;
 }

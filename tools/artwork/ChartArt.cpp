@@ -32,28 +32,45 @@ constexpr Entry kNone{nullptr, nullptr, nullptr};
 
 constexpr std::array<ChartRow, 11> kUpper{{
     {"-", {{{"a", "あ", "ア"}, {"i", "い", "イ"}, {"u", "う", "ウ"}, {"e", "え", "エ"}, {"o", "お", "オ"}}}},
-    {"K", {{{"ka", "か", "カ"}, {"ki", "き", "キ"}, {"ku", "く", "ク"}, {"ke", "け", "ケ"}, {"ko", "こ", "コ"}}}},
-    {"S", {{{"sa", "さ", "サ"}, {"shi", "し", "シ"}, {"su", "す", "ス"}, {"se", "せ", "セ"}, {"so", "そ", "ソ"}}}},
-    {"T", {{{"ta", "た", "タ"}, {"chi", "ち", "チ"}, {"tsu", "つ", "ツ"}, {"te", "て", "テ"}, {"to", "と", "ト"}}}},
-    {"N", {{{"na", "な", "ナ"}, {"ni", "に", "ニ"}, {"nu", "ぬ", "ヌ"}, {"ne", "ね", "ネ"}, {"no", "の", "ノ"}}}},
-    {"H", {{{"ha", "は", "ハ"}, {"hi", "ひ", "ヒ"}, {"fu", "ふ", "フ"}, {"he", "へ", "ヘ"}, {"ho", "ほ", "ホ"}}}},
-    {"M", {{{"ma", "ま", "マ"}, {"mi", "み", "ミ"}, {"mu", "む", "ム"}, {"me", "め", "メ"}, {"mo", "も", "モ"}}}},
+    {"K",
+     {{{"ka", "か", "カ"}, {"ki", "き", "キ"}, {"ku", "く", "ク"}, {"ke", "け", "ケ"}, {"ko", "こ", "コ"}}}},
+    {"S",
+     {{{"sa", "さ", "サ"}, {"shi", "し", "シ"}, {"su", "す", "ス"}, {"se", "せ", "セ"}, {"so", "そ", "ソ"}}}},
+    {"T",
+     {{{"ta", "た", "タ"},
+       {"chi", "ち", "チ"},
+       {"tsu", "つ", "ツ"},
+       {"te", "て", "テ"},
+       {"to", "と", "ト"}}}},
+    {"N",
+     {{{"na", "な", "ナ"}, {"ni", "に", "ニ"}, {"nu", "ぬ", "ヌ"}, {"ne", "ね", "ネ"}, {"no", "の", "ノ"}}}},
+    {"H",
+     {{{"ha", "は", "ハ"}, {"hi", "ひ", "ヒ"}, {"fu", "ふ", "フ"}, {"he", "へ", "ヘ"}, {"ho", "ほ", "ホ"}}}},
+    {"M",
+     {{{"ma", "ま", "マ"}, {"mi", "み", "ミ"}, {"mu", "む", "ム"}, {"me", "め", "メ"}, {"mo", "も", "モ"}}}},
     {"Y", {{{"ya", "や", "ヤ"}, kNone, {"yu", "ゆ", "ユ"}, kNone, {"yo", "よ", "ヨ"}}}},
-    {"R", {{{"ra", "ら", "ラ"}, {"ri", "り", "リ"}, {"ru", "る", "ル"}, {"re", "れ", "レ"}, {"ro", "ろ", "ロ"}}}},
+    {"R",
+     {{{"ra", "ら", "ラ"}, {"ri", "り", "リ"}, {"ru", "る", "ル"}, {"re", "れ", "レ"}, {"ro", "ろ", "ロ"}}}},
     {"W", {{{"wa", "わ", "ワ"}, kNone, kNone, kNone, {"o", "を", "ヲ"}}}},
     {"-", {{{"n", "ん", "ン"}, kNone, kNone, kNone, kNone}}},
 }};
 
 constexpr std::array<ChartRow, 5> kLower{{
-    {"G", {{{"ga", "が", "ガ"}, {"gi", "ぎ", "ギ"}, {"gu", "ぐ", "グ"}, {"ge", "げ", "ゲ"}, {"go", "ご", "ゴ"}}}},
-    {"Z", {{{"za", "ざ", "ザ"}, {"ji", "じ", "ジ"}, {"zu", "ず", "ズ"}, {"ze", "ぜ", "ゼ"}, {"zo", "ぞ", "ゾ"}}}},
-    {"D", {{{"da", "だ", "ダ"}, {"ji", "ぢ", "ヂ"}, {"zu", "づ", "ヅ"}, {"de", "で", "デ"}, {"do", "ど", "ド"}}}},
-    {"B", {{{"ba", "ば", "バ"}, {"bi", "び", "ビ"}, {"bu", "ぶ", "ブ"}, {"be", "べ", "ベ"}, {"bo", "ぼ", "ボ"}}}},
-    {"P", {{{"pa", "ぱ", "パ"}, {"pi", "ぴ", "ピ"}, {"pu", "ぷ", "プ"}, {"pe", "ぺ", "ペ"}, {"po", "ぽ", "ポ"}}}},
+    {"G",
+     {{{"ga", "が", "ガ"}, {"gi", "ぎ", "ギ"}, {"gu", "ぐ", "グ"}, {"ge", "げ", "ゲ"}, {"go", "ご", "ゴ"}}}},
+    {"Z",
+     {{{"za", "ざ", "ザ"}, {"ji", "じ", "ジ"}, {"zu", "ず", "ズ"}, {"ze", "ぜ", "ゼ"}, {"zo", "ぞ", "ゾ"}}}},
+    {"D",
+     {{{"da", "だ", "ダ"}, {"ji", "ぢ", "ヂ"}, {"zu", "づ", "ヅ"}, {"de", "で", "デ"}, {"do", "ど", "ド"}}}},
+    {"B",
+     {{{"ba", "ば", "バ"}, {"bi", "び", "ビ"}, {"bu", "ぶ", "ブ"}, {"be", "べ", "ベ"}, {"bo", "ぼ", "ボ"}}}},
+    {"P",
+     {{{"pa", "ぱ", "パ"}, {"pi", "ぴ", "ピ"}, {"pu", "ぷ", "プ"}, {"pe", "ぺ", "ペ"}, {"po", "ぽ", "ポ"}}}},
 }};
 
 // Column extents, both ends inclusive: the row headers, then A, I, U, E, O.
-constexpr std::array<std::array<int, 2>, 6> kColumns{{{5, 48}, {49, 197}, {198, 346}, {347, 494}, {495, 643}, {644, 792}}};
+constexpr std::array<std::array<int, 2>, 6> kColumns{
+    {{5, 48}, {49, 197}, {198, 346}, {347, 494}, {495, 643}, {644, 792}}};
 
 // Row boundaries spread over a block: `count` rows from `top` to `bottom` inclusive.
 int rowEdge(int top, int bottom, int count, int index)
@@ -121,7 +138,8 @@ void drawEntry(QPainter& p, const Fonts& fonts, const QRectF& cell, const Entry&
         const QRectF em = box.boundingRect();
         const QRectF slot(cell.left() + third * (i + 1), cell.top(), third, cell.height());
         QTransform t;
-        t.translate(slot.center().x() - em.center().x() - (i == 0 ? 4 : 10), slot.center().y() - em.center().y());
+        t.translate(slot.center().x() - em.center().x() - (i == 0 ? 4 : 10),
+                    slot.center().y() - em.center().y());
         p.drawPath(t.map(glyph));
     }
 }
@@ -137,7 +155,8 @@ void drawGridLines(QPainter& p, int top, int bottom, const std::vector<int>& row
     for (int y : rowTops) {
         p.drawLine(QPointF(kColumns.front()[0] + 0.5, y + 0.5), QPointF(kColumns.back()[1] + 0.5, y + 0.5));
     }
-    p.drawLine(QPointF(kColumns.front()[0] + 0.5, bottom + 0.5), QPointF(kColumns.back()[1] + 0.5, bottom + 0.5));
+    p.drawLine(QPointF(kColumns.front()[0] + 0.5, bottom + 0.5),
+               QPointF(kColumns.back()[1] + 0.5, bottom + 0.5));
 }
 
 } // namespace
@@ -153,8 +172,8 @@ QImage DrawKanaChart(const Fonts& fonts, double scale)
                           QRectF(186.15, 16.15, 423.7, 18.7)));
 
     // Upper block: header row, then eleven rows.
-    const QStringList columnNames{QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("E"),
-                                  QStringLiteral("O")};
+    const QStringList columnNames{QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("U"),
+                                  QStringLiteral("E"), QStringLiteral("O")};
     const QRectF corner = cellRect(0, 40, 71);
     QPolygonF upperRight;
     upperRight << corner.topLeft() << corner.topRight() << corner.bottomRight();

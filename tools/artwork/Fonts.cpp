@@ -14,9 +14,11 @@ struct FontFile {
     const char* package;
 };
 
-constexpr FontFile kSerifBlack{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", "fonts-noto-cjk-extra"};
+constexpr FontFile kSerifBlack{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc",
+                               "fonts-noto-cjk-extra"};
 constexpr FontFile kSerifBold{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "fonts-noto-cjk"};
-constexpr FontFile kBrush{"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf", "fonts-kouzan-mouhitsu"};
+constexpr FontFile kBrush{"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf",
+                          "fonts-kouzan-mouhitsu"};
 constexpr FontFile kSans{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
 constexpr FontFile kSansBold{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"};
 
@@ -24,8 +26,8 @@ QString loadFamily(const FontFile& file, const QString& wanted = {})
 {
     const QString path = QString::fromUtf8(file.path);
     if (!QFile::exists(path)) {
-        throw std::runtime_error(std::string("font file missing: ") + file.path + " (install the Debian package "
-                                 + file.package + ")");
+        throw std::runtime_error(std::string("font file missing: ") + file.path +
+                                 " (install the Debian package " + file.package + ")");
     }
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -34,8 +36,8 @@ QString loadFamily(const FontFile& file, const QString& wanted = {})
     }
     if (!wanted.isEmpty()) {
         if (!families.contains(wanted)) {
-            throw std::runtime_error(std::string("font file ") + file.path + " lacks the family "
-                                     + wanted.toStdString());
+            throw std::runtime_error(std::string("font file ") + file.path + " lacks the family " +
+                                     wanted.toStdString());
         }
         return wanted;
     }

@@ -23,20 +23,20 @@ struct Sound {
 
 // The catalogue's order: alphabetical by name, except YA, YO, YU between I and JI.
 constexpr std::array<Sound, 71> kSounds{{
-    {"A", "ア", "あ"},   {"BA", "バ", "ば"}, {"BE", "ベ", "べ"},   {"BI", "ビ", "び"},  {"BO", "ボ", "ぼ"},
-    {"BU", "ブ", "ぶ"},  {"CHI", "チ", "ち"}, {"DA", "ダ", "だ"}, {"DE", "デ", "で"},  {"DI", "ヂ", "ぢ"},
-    {"DO", "ド", "ど"},  {"DU", "ヅ", "づ"}, {"E", "エ", "え"},    {"FU", "フ", "ふ"},  {"GA", "ガ", "が"},
-    {"GE", "ゲ", "げ"},  {"GI", "ギ", "ぎ"}, {"GO", "ゴ", "ご"},   {"GU", "グ", "ぐ"},  {"HA", "ハ", "は"},
-    {"HE", "ヘ", "へ"},  {"HI", "ヒ", "ひ"}, {"HO", "ホ", "ほ"},   {"I", "イ", "い"},   {"YA", "ヤ", "や"},
-    {"YO", "ヨ", "よ"},  {"YU", "ユ", "ゆ"}, {"JI", "ジ", "じ"},   {"KA", "カ", "か"},  {"KE", "ケ", "け"},
-    {"KI", "キ", "き"},  {"KO", "コ", "こ"}, {"KU", "ク", "く"},   {"MA", "マ", "ま"},  {"ME", "メ", "め"},
-    {"MI", "ミ", "み"},  {"MO", "モ", "も"}, {"MU", "ム", "む"},   {"N", "ン", "ん"},   {"NA", "ナ", "な"},
-    {"NE", "ネ", "ね"},  {"NI", "ニ", "に"}, {"NO", "ノ", "の"},   {"NU", "ヌ", "ぬ"},  {"O", "オ", "お"},
-    {"PA", "パ", "ぱ"},  {"PE", "ペ", "ぺ"}, {"PI", "ピ", "ぴ"},   {"PO", "ポ", "ぽ"},  {"PU", "プ", "ぷ"},
-    {"RA", "ラ", "ら"},  {"RE", "レ", "れ"}, {"RI", "リ", "り"},   {"RO", "ロ", "ろ"},  {"RU", "ル", "る"},
-    {"SA", "サ", "さ"},  {"SE", "セ", "せ"}, {"SHI", "シ", "し"}, {"SO", "ソ", "そ"},  {"SU", "ス", "す"},
-    {"TA", "タ", "た"},  {"TE", "テ", "て"}, {"TO", "ト", "と"},   {"TSU", "ツ", "つ"}, {"U", "ウ", "う"},
-    {"WA", "ワ", "わ"},  {"WO", "ヲ", "を"}, {"ZA", "ザ", "ざ"},   {"ZE", "ゼ", "ぜ"},  {"ZO", "ゾ", "ぞ"},
+    {"A", "ア", "あ"},  {"BA", "バ", "ば"},  {"BE", "ベ", "べ"},  {"BI", "ビ", "び"},  {"BO", "ボ", "ぼ"},
+    {"BU", "ブ", "ぶ"}, {"CHI", "チ", "ち"}, {"DA", "ダ", "だ"},  {"DE", "デ", "で"},  {"DI", "ヂ", "ぢ"},
+    {"DO", "ド", "ど"}, {"DU", "ヅ", "づ"},  {"E", "エ", "え"},   {"FU", "フ", "ふ"},  {"GA", "ガ", "が"},
+    {"GE", "ゲ", "げ"}, {"GI", "ギ", "ぎ"},  {"GO", "ゴ", "ご"},  {"GU", "グ", "ぐ"},  {"HA", "ハ", "は"},
+    {"HE", "ヘ", "へ"}, {"HI", "ヒ", "ひ"},  {"HO", "ホ", "ほ"},  {"I", "イ", "い"},   {"YA", "ヤ", "や"},
+    {"YO", "ヨ", "よ"}, {"YU", "ユ", "ゆ"},  {"JI", "ジ", "じ"},  {"KA", "カ", "か"},  {"KE", "ケ", "け"},
+    {"KI", "キ", "き"}, {"KO", "コ", "こ"},  {"KU", "ク", "く"},  {"MA", "マ", "ま"},  {"ME", "メ", "め"},
+    {"MI", "ミ", "み"}, {"MO", "モ", "も"},  {"MU", "ム", "む"},  {"N", "ン", "ん"},   {"NA", "ナ", "な"},
+    {"NE", "ネ", "ね"}, {"NI", "ニ", "に"},  {"NO", "ノ", "の"},  {"NU", "ヌ", "ぬ"},  {"O", "オ", "お"},
+    {"PA", "パ", "ぱ"}, {"PE", "ペ", "ぺ"},  {"PI", "ピ", "ぴ"},  {"PO", "ポ", "ぽ"},  {"PU", "プ", "ぷ"},
+    {"RA", "ラ", "ら"}, {"RE", "レ", "れ"},  {"RI", "リ", "り"},  {"RO", "ロ", "ろ"},  {"RU", "ル", "る"},
+    {"SA", "サ", "さ"}, {"SE", "セ", "せ"},  {"SHI", "シ", "し"}, {"SO", "ソ", "そ"},  {"SU", "ス", "す"},
+    {"TA", "タ", "た"}, {"TE", "テ", "て"},  {"TO", "ト", "と"},  {"TSU", "ツ", "つ"}, {"U", "ウ", "う"},
+    {"WA", "ワ", "わ"}, {"WO", "ヲ", "を"},  {"ZA", "ザ", "ざ"},  {"ZE", "ゼ", "ぜ"},  {"ZO", "ゾ", "ぞ"},
     {"ZU", "ズ", "ず"},
 }};
 
@@ -50,12 +50,18 @@ enum class Edge { None, Left, Top, Right, Bottom };
 
 Edge edgeOf(const QString& name)
 {
-    if (name == QLatin1String("0BA")) return Edge::Left;
-    if (name == QLatin1String("0CHI")) return Edge::Top;
-    if (name == QLatin1String("0NE")) return Edge::Bottom;
-    if (name == QLatin1String("0PA")) return Edge::Right;
-    if (name == QLatin1String("DU")) return Edge::Right;
-    if (name == QLatin1String("RI")) return Edge::Bottom;
+    if (name == QLatin1String("0BA"))
+        return Edge::Left;
+    if (name == QLatin1String("0CHI"))
+        return Edge::Top;
+    if (name == QLatin1String("0NE"))
+        return Edge::Bottom;
+    if (name == QLatin1String("0PA"))
+        return Edge::Right;
+    if (name == QLatin1String("DU"))
+        return Edge::Right;
+    if (name == QLatin1String("RI"))
+        return Edge::Bottom;
     return Edge::None;
 }
 
@@ -65,7 +71,13 @@ struct Shade {
     unsigned char index;
 };
 constexpr std::array<Shade, 7> kShades{{
-    {0, 0}, {64, 82}, {128, 164}, {161, 247}, {192, 7}, {250, 246}, {255, 255},
+    {0, 0},
+    {64, 82},
+    {128, 164},
+    {161, 247},
+    {192, 7},
+    {250, 246},
+    {255, 255},
 }};
 
 unsigned char indexForLevel(int level)
@@ -193,16 +205,19 @@ QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale)
     const std::string name = glyph.pictureName.toStdString();
     const int extent = std::max(right - left + 1, bottom - top + 1);
     if (extent < qRound(131 * scale) || extent > side) {
-        throw std::runtime_error("picture " + name + ": glyph extent " + std::to_string(extent) + " out of range");
+        throw std::runtime_error("picture " + name + ": glyph extent " + std::to_string(extent) +
+                                 " out of range");
     }
-    for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
         if (indexed.pixelIndex(corner) != 255) {
             throw std::runtime_error("picture " + name + ": a corner is not white");
         }
     }
     const bool touches = left == 0 || top == 0 || right == side - 1 || bottom == side - 1;
     if ((edge != Edge::None) != touches) {
-        throw std::runtime_error("picture " + name + (touches ? ": glyph runs into an edge" : ": glyph misses its edge"));
+        throw std::runtime_error("picture " + name +
+                                 (touches ? ": glyph runs into an edge" : ": glyph misses its edge"));
     }
     return indexed;
 }
@@ -240,7 +255,8 @@ QByteArray EncodeKanaBitmap(const QImage& indexed)
     }
     for (unsigned row = 0; row < height; ++row) {
         const uchar* source = indexed.constScanLine(static_cast<int>(height - 1 - row));
-        std::copy(source, source + width, bytes.begin() + static_cast<qsizetype>(pixelOffset + row * rowSize));
+        std::copy(source, source + width,
+                  bytes.begin() + static_cast<qsizetype>(pixelOffset + row * rowSize));
     }
     return bytes;
 }
@@ -279,7 +295,8 @@ QByteArray EncodeKanaPng(const QImage& indexed)
     QImageWriter writer(&buffer, "png");
     writer.setQuality(0); // for PNG: zlib level 9
     if (!writer.write(compact)) {
-        throw std::runtime_error("cannot encode a kana picture as PNG: " + writer.errorString().toStdString());
+        throw std::runtime_error("cannot encode a kana picture as PNG: " +
+                                 writer.errorString().toStdString());
     }
     return bytes;
 }

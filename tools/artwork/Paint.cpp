@@ -31,8 +31,8 @@ Canvas::Canvas(int width, int height, double scale, const QColor& ground)
 {
     m_image.fill(ground);
     m_painter = std::make_unique<QPainter>(&m_image);
-    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                              | QPainter::SmoothPixmapTransform);
+    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                              QPainter::SmoothPixmapTransform);
     m_painter->scale(scale, scale);
 }
 
@@ -49,7 +49,8 @@ QImage Canvas::finish()
 
 QPainterPath raggedRect(const QRectF& rect, Rng& rng, double roughness)
 {
-    const std::array<QPointF, 4> corners{rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    const std::array<QPointF, 4> corners{rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                                         rect.bottomLeft()};
     // Outward normals of the four edges, in the same order.
     const std::array<QPointF, 4> normals{QPointF(0, -1), QPointF(1, 0), QPointF(0, 1), QPointF(-1, 0)};
     QPolygonF polygon;
@@ -186,11 +187,14 @@ void drawSoftShape(QPainter& painter, const QPainterPath& shape, const QColor& c
 void drawRing(QPainter& painter, const QPointF& centre, double radius)
 {
     painter.save();
-    drawSoftShape(painter, [&] {
-        QPainterPath disc;
-        disc.addEllipse(centre, radius, radius);
-        return disc;
-    }(), QColor(60, 25, 0, 120), radius * 0.35, 0.0, QPointF(0.6, 0.9));
+    drawSoftShape(
+        painter,
+        [&] {
+            QPainterPath disc;
+            disc.addEllipse(centre, radius, radius);
+            return disc;
+        }(),
+        QColor(60, 25, 0, 120), radius * 0.35, 0.0, QPointF(0.6, 0.9));
     QRadialGradient metal(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.6);
     metal.setColorAt(0.0, QColor(0xff, 0xe2, 0x9a));
     metal.setColorAt(0.5, QColor(0xf2, 0x9a, 0x22));
@@ -234,7 +238,8 @@ void drawLetterTile(QPainter& painter, const QRectF& tile, const QString& letter
     transform.translate(-ink.center().x(), -ink.center().y());
     const QPainterPath placed = transform.map(glyph);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(colour.darker(170).red(), colour.darker(170).green(), colour.darker(170).blue(), 130));
+    painter.setBrush(
+        QColor(colour.darker(170).red(), colour.darker(170).green(), colour.darker(170).blue(), 130));
     painter.drawPath(placed.translated(0.5, 0.7));
     painter.setBrush(Qt::white);
     painter.drawPath(placed);
@@ -245,16 +250,16 @@ void scatterSquares(QPainter& painter, Rng& rng, const QRectF& area, const QRect
                     double minSide, double maxSide)
 {
     static const std::array<QColor, 5> colours{QColor(0xfe, 0x95, 0x15), QColor(0xff, 0xc8, 0x1e),
-                                                QColor(0xe8, 0x32, 0x1e), QColor(0xff, 0x7a, 0x10),
-                                                QColor(0xf6, 0xb0, 0x00)};
+                                               QColor(0xe8, 0x32, 0x1e), QColor(0xff, 0x7a, 0x10),
+                                               QColor(0xf6, 0xb0, 0x00)};
     std::vector<QRectF> placed;
     painter.save();
     int attempts = 0;
     while (static_cast<int>(placed.size()) < count && attempts < count * 60) {
         ++attempts;
         const double side = rng.uniform(minSide, maxSide);
-        const QRectF square(rng.uniform(area.left(), area.right() - side), rng.uniform(area.top(), area.bottom() - side),
-                            side, side);
+        const QRectF square(rng.uniform(area.left(), area.right() - side),
+                            rng.uniform(area.top(), area.bottom() - side), side, side);
         const double margin = side * 0.6 + 1.0;
         if (square.adjusted(-margin, -margin, margin, margin).intersects(keepClear)) {
             continue;
@@ -276,10 +281,12 @@ void scatterSquares(QPainter& painter, Rng& rng, const QRectF& area, const QRect
             painter.setPen(Qt::NoPen);
             painter.setBrush(colour);
         } else {
-            painter.setPen(QPen(colour, std::max(1.0, side * 0.16), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter.setPen(
+                QPen(colour, std::max(1.0, side * 0.16), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter.setBrush(Qt::NoBrush);
         }
-        painter.drawRect(filled ? local : local.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+        painter.drawRect(filled ? local
+                                : local.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
         painter.restore();
     }
     painter.restore();
@@ -333,7 +340,8 @@ void blurImagePasses(QImage& image, const std::array<int, 3>& passRadii)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = image.width();
     const int height = image.height();
-    std::vector<std::array<int, 4>> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<std::array<int, 4>> pixels(static_cast<std::size_t>(width) *
+                                           static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -362,7 +370,8 @@ void saveJpeg(const QImage& image, const QString& path)
     writer.setOptimizedWrite(false);
     writer.setProgressiveScanWrite(false);
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + writer.errorString().toStdString());
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 writer.errorString().toStdString());
     }
 }
 
@@ -371,7 +380,8 @@ void savePng(const QImage& image, const QString& path)
     QImageWriter writer(path, "png");
     writer.setQuality(0); // for PNG: the smallest file (zlib level 9)
     if (!writer.write(image.convertToFormat(QImage::Format_ARGB32))) {
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + writer.errorString().toStdString());
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 writer.errorString().toStdString());
     }
 }
 
@@ -380,7 +390,8 @@ void saveOpaquePng(const QImage& image, const QString& path)
     QImageWriter writer(path, "png");
     writer.setQuality(0); // for PNG: zlib level 9
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + writer.errorString().toStdString());
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 writer.errorString().toStdString());
     }
 }
 

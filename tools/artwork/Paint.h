@@ -55,8 +55,8 @@ QPainterPath raggedRect(const QRectF& rect, Rng& rng, double roughness = 1.3);
 
 // A torn paper panel: the fill, a faint shading just inside the edge and a thin dark outline.
 // `shadeWidth` is how far (twice the depth) the shade reaches in from the edge.
-void drawTornPanel(QPainter& painter, const QPainterPath& outline, const QColor& fill, double shadeWidth = 9.0,
-                   const QColor& line = QColor(0x4a, 0x26, 0x06));
+void drawTornPanel(QPainter& painter, const QPainterPath& outline, const QColor& fill,
+                   double shadeWidth = 9.0, const QColor& line = QColor(0x4a, 0x26, 0x06));
 
 // The outline of `text` in `font`, scaled and moved so that its ink fills `target` exactly.
 QPainterPath fittedText(const QString& text, const QFont& font, const QRectF& target);

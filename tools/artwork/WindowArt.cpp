@@ -123,8 +123,10 @@ void drawGuideSquare(QPainter& painter, const QRectF& square)
     QPen dashed(guide, 0.9, Qt::CustomDashLine);
     dashed.setDashPattern({4.0, 4.0});
     painter.setPen(dashed);
-    painter.drawLine(QPointF(square.center().x(), square.top() + 3), QPointF(square.center().x(), square.bottom() - 3));
-    painter.drawLine(QPointF(square.left() + 3, square.center().y()), QPointF(square.right() - 3, square.center().y()));
+    painter.drawLine(QPointF(square.center().x(), square.top() + 3),
+                     QPointF(square.center().x(), square.bottom() - 3));
+    painter.drawLine(QPointF(square.left() + 3, square.center().y()),
+                     QPointF(square.right() - 3, square.center().y()));
     painter.restore();
 }
 
@@ -145,8 +147,8 @@ QImage DrawSetupBackground(const Fonts& fonts, double scale)
 
     const QColor plate(0xd3, 0x81, 0x0c);
     drawTornPanel(p, panelPath(186, 255, 398, 303, rng, 1.0), plate, 3.0);
-    drawWord(p, fittedText(QStringLiteral("Name:"), fonts.serifBold(40), inkBox(198, 275, 250, 287)), Qt::white,
-             QColor(), 0.0, QColor(60, 20, 0, 120));
+    drawWord(p, fittedText(QStringLiteral("Name:"), fonts.serifBold(40), inkBox(198, 275, 250, 287)),
+             Qt::white, QColor(), 0.0, QColor(60, 20, 0, 120));
 
     // Two nail heads the start plaque hangs from, above and below it on the free strip.
     drawRing(p, QPointF(452, 78), 4.0);
@@ -175,8 +177,8 @@ QImage DrawStartPlaque(const Fonts& fonts, double scale)
         const QRectF ink = natural.boundingRect();
         const double width = ink.width() * letterHeight / ink.height();
         const QRectF box(20 - width / 2, top + i * (letterHeight + gap), width, letterHeight);
-        drawWord(p, fittedText(word.mid(i, 1), fonts.serifBlack(100), box), Qt::white, QColor(0x6a, 0x2a, 0x00),
-                 0.9, QColor(40, 10, 0, 150));
+        drawWord(p, fittedText(word.mid(i, 1), fonts.serifBlack(100), box), Qt::white,
+                 QColor(0x6a, 0x2a, 0x00), 0.9, QColor(40, 10, 0, 150));
     }
     return canvas.finish();
 }
@@ -218,8 +220,8 @@ QImage drawVerdict(const Fonts& fonts, double scale, QSize size, const QString& 
     return canvas.finish();
 }
 
-QImage drawBadge(const Fonts& fonts, double scale, const QString& letter, const QRectF& box, const QColor& colour,
-                 const QColor& halo)
+QImage drawBadge(const Fonts& fonts, double scale, const QString& letter, const QRectF& box,
+                 const QColor& colour, const QColor& halo)
 {
     Canvas canvas(30, 28, scale, kTan);
     QPainter& p = canvas.painter();
@@ -273,7 +275,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
         const double a1 = i * M_PI / 8.0;
         const double a2 = (i + 1) * M_PI / 8.0;
         QPolygonF ray;
-        ray << hub << hub + QPointF(std::cos(a1), std::sin(a1)) * 400 << hub + QPointF(std::cos(a2), std::sin(a2)) * 400;
+        ray << hub << hub + QPointF(std::cos(a1), std::sin(a1)) * 400
+            << hub + QPointF(std::cos(a2), std::sin(a2)) * 400;
         p.drawPolygon(ray);
     }
     // Floor.
@@ -295,8 +298,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
     p.setBrush(body.darker(150));
     p.drawPolygon(side);
     QPolygonF front;
-    front << QPointF(352, 40) << QPointF(430, 40) << QPointF(430, 286) << QPointF(354, 286) << QPointF(354, 178)
-          << QPointF(346, 152) << QPointF(354, 150);
+    front << QPointF(352, 40) << QPointF(430, 40) << QPointF(430, 286) << QPointF(354, 286)
+          << QPointF(354, 178) << QPointF(346, 152) << QPointF(354, 150);
     QLinearGradient frontTone(QPointF(352, 0), QPointF(430, 0));
     frontTone.setColorAt(0.0, body.lighter(125));
     frontTone.setColorAt(1.0, body);
@@ -316,7 +319,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
     lit.setColorAt(1.0, QColor(0xff, 0xc6, 0x1e));
     p.setBrush(lit);
     p.drawRoundedRect(marquee, 3, 3);
-    const QPainterPath marqueeWord = fittedText(QStringLiteral("かな"), fonts.serifBlack(100), QRectF(376, 48.5, 30, 13));
+    const QPainterPath marqueeWord =
+        fittedText(QStringLiteral("かな"), fonts.serifBlack(100), QRectF(376, 48.5, 30, 13));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xd2, 0x2a, 0x10));
     p.drawPath(marqueeWord);
@@ -362,7 +366,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
     }
     p.setBrush(QColor(255, 255, 255, 40));
     QPolygonF shine;
-    shine << screen.topLeft() + QPointF(2, 2) << screen.topLeft() + QPointF(30, 2) << screen.topLeft() + QPointF(2, 26);
+    shine << screen.topLeft() + QPointF(2, 2) << screen.topLeft() + QPointF(30, 2)
+          << screen.topLeft() + QPointF(2, 26);
     p.drawPolygon(shine);
 
     // Control deck with joystick and buttons.
@@ -381,7 +386,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
     knob.setColorAt(1.0, QColor(0xd0, 0x10, 0x10));
     p.setBrush(knob);
     p.drawEllipse(QPointF(368, 144), 4.0, 4.0);
-    const std::array<QColor, 3> buttons{QColor(0xff, 0xd2, 0x1e), QColor(0x3a, 0xd0, 0xe8), QColor(0xff, 0x5a, 0xb4)};
+    const std::array<QColor, 3> buttons{QColor(0xff, 0xd2, 0x1e), QColor(0x3a, 0xd0, 0xe8),
+                                        QColor(0xff, 0x5a, 0xb4)};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         p.setBrush(buttons[i]);
         p.drawEllipse(QPointF(392 + static_cast<double>(i) * 10.5, 156), 3.4, 2.2);
@@ -490,8 +496,8 @@ void drawArcade(QPainter& p, const Fonts& fonts, Rng& rng)
 
     // Sparkles of joy rising from the screen.
     p.setPen(Qt::NoPen);
-    const std::array<QPointF, 5> sparks{QPointF(336, 58), QPointF(346, 86), QPointF(325, 74), QPointF(262, 60),
-                                        QPointF(452, 28)};
+    const std::array<QPointF, 5> sparks{QPointF(336, 58), QPointF(346, 86), QPointF(325, 74),
+                                        QPointF(262, 60), QPointF(452, 28)};
     for (std::size_t i = 0; i < sparks.size(); ++i) {
         const double r = 3.0 + static_cast<double>(i % 3);
         QPainterPath star;
@@ -517,7 +523,8 @@ QImage DrawResultsBackground(const Fonts& fonts, double scale)
     const QPainterPath plate = panelPath(14, 11, 207, 59, rng, 1.4);
     drawSoftShape(p, plate, QColor(80, 30, 0, 110), 2.0, 0.0, QPointF(1.0, 1.5));
     drawTornPanel(p, plate, QColor(0x5a, 0x2e, 0x10), 6.0, QColor(0x24, 0x10, 0x02));
-    const QPainterPath completed = fittedText(QStringLiteral("Completed"), fonts.serifBlack(100), inkBox(26, 21, 188, 50));
+    const QPainterPath completed =
+        fittedText(QStringLiteral("Completed"), fonts.serifBlack(100), inkBox(26, 21, 188, 50));
     p.save();
     p.setPen(QPen(QColor(0x2a, 0x12, 0x02), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QLinearGradient gold(QPointF(0, 21), QPointF(0, 51));
@@ -561,11 +568,14 @@ QImage DrawAboutPicture(const Fonts& fonts, double scale)
     drawTornPanel(p, raggedRect(QRectF(5, 5, 196, 216), rng, 1.4), QColor(0xb2, 0x6d, 0x06), 7.0);
 
     const QRectF card(31, 27, 140, 86);
-    drawSoftShape(p, [&] {
-        QPainterPath r;
-        r.addRect(card);
-        return r;
-    }(), QColor(50, 20, 0, 130), 2.0, 0.0, QPointF(1.2, 1.6));
+    drawSoftShape(
+        p,
+        [&] {
+            QPainterPath r;
+            r.addRect(card);
+            return r;
+        }(),
+        QColor(50, 20, 0, 130), 2.0, 0.0, QPointF(1.2, 1.6));
     p.setPen(QPen(QColor(0xff, 0xc4, 0x80), 2.0));
     p.setBrush(Qt::white);
     p.drawRect(card.adjusted(1, 1, -1, -1));
@@ -573,7 +583,8 @@ QImage DrawAboutPicture(const Fonts& fonts, double scale)
     const QRectF first(58, 46, 40, 40);
     const QRectF second(104, 50, 40, 40);
     Rng squares(0x7ea1u);
-    scatterSquares(p, squares, card.adjusted(5, 5, -5, -5), first.united(second).adjusted(-2, -2, 2, 2), 16, 3.0, 6.5);
+    scatterSquares(p, squares, card.adjusted(5, 5, -5, -5), first.united(second).adjusted(-2, -2, 2, 2), 16,
+                   3.0, 6.5);
     p.save();
     p.translate(first.center());
     p.rotate(-6);

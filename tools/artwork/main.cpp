@@ -67,10 +67,7 @@ QString subfolder(const QString& root, const QString& name)
 }
 
 // "" at scale 1, "2x" at scale 2, "1.5x" at scale 1.5.
-QString scaleTag(double scale)
-{
-    return scale == 1.0 ? QString() : QStringLiteral("%1x").arg(scale);
-}
+QString scaleTag(double scale) { return scale == 1.0 ? QString() : QStringLiteral("%1x").arg(scale); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -106,10 +103,10 @@ void drawAll(const Options& options)
         Drawer draw;
     };
     const Piece pieces[] = {
-        {"splash", artwork::DrawSplashPicture},     {"setup", artwork::DrawSetupBackground},
-        {"start", artwork::DrawStartPlaque},        {"quiz", artwork::DrawQuizBackground},
-        {"correct", artwork::DrawCorrectVerdict},   {"mistake", artwork::DrawMistakeVerdict},
-        {"badge_h", artwork::DrawHiraganaBadge},    {"badge_k", artwork::DrawKatakanaBadge},
+        {"splash", artwork::DrawSplashPicture},      {"setup", artwork::DrawSetupBackground},
+        {"start", artwork::DrawStartPlaque},         {"quiz", artwork::DrawQuizBackground},
+        {"correct", artwork::DrawCorrectVerdict},    {"mistake", artwork::DrawMistakeVerdict},
+        {"badge_h", artwork::DrawHiraganaBadge},     {"badge_k", artwork::DrawKatakanaBadge},
         {"results", artwork::DrawResultsBackground}, {"about", artwork::DrawAboutPicture},
         {"chart", artwork::DrawKanaChart},
     };
@@ -117,10 +114,12 @@ void drawAll(const Options& options)
     for (const Piece& piece : pieces) {
         const QImage picture = piece.draw(fonts, options.scale);
         if (baseSet) {
-            artwork::saveJpeg(picture, QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1String(".jpg")));
+            artwork::saveJpeg(picture,
+                              QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1String(".jpg")));
         } else {
-            artwork::saveOpaquePng(
-                picture, QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1Char('@') + tag + QLatin1String(".png")));
+            artwork::saveOpaquePng(picture,
+                                   QDir(artDir).filePath(QLatin1String(piece.name) + QLatin1Char('@') + tag +
+                                                         QLatin1String(".png")));
         }
     }
 
