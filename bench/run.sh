@@ -5,7 +5,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSORAMI_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --parallel 2 --target bench_engine bench_ui
 
 export QT_QPA_PLATFORM=offscreen
