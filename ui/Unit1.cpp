@@ -14,7 +14,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
-#include <stdexcept>
+#include <optional>
+#include <exception>
 #include <string>
 
 #include "ClickableLabel.h"
@@ -64,13 +65,14 @@ protected:
     }
 };
 
-// The custom count as a whole number; anything else is a failure of the start.
-int toWholeNumber(const QString& text)
+// The custom count as a whole number; none for a text that is not one (it can only have been
+// pasted).
+std::optional<int> wholeNumber(const QString& text)
 {
     bool converted = false;
     const int n = text.toInt(&converted, 10);
     if (!converted)
-        throw std::invalid_argument("the custom count is not a whole number");
+        return std::nullopt;
     return n;
 }
 
@@ -119,40 +121,40 @@ TForm1::TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
 void TForm1::BuildControls(QWidget* client)
 {
     const QPixmap background = look::Artwork(pictures::SetupBackground);
-    m_image1 = new ClickableLabel(client);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    look::ShowClipped(m_image1, background);
-    m_image1->setGeometry(
+    m_background = new ClickableLabel(client);
+    m_background->setObjectName(QStringLiteral("Image1"));
+    look::ShowClipped(m_background, background);
+    m_background->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
-    client->setFixedSize(m_image1->size());
-    look::MarkCoveredByPicture(m_image1);
+    client->setFixedSize(m_background->size());
+    look::MarkCoveredByPicture(m_background);
 
     const QPixmap plaque = look::Artwork(pictures::StartPlaque);
-    m_image2 = new ClickableLabel(client);
-    m_image2->setObjectName(QStringLiteral("Image2"));
-    look::ShowClipped(m_image2, plaque);
-    m_image2->setGeometry(
+    m_startPlaque = new ClickableLabel(client);
+    m_startPlaque->setObjectName(QStringLiteral("Image2"));
+    look::ShowClipped(m_startPlaque, plaque);
+    m_startPlaque->setGeometry(
         QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
-    look::MarkCoveredByPicture(m_image2);
-    m_image2->setCursor(Qt::PointingHandCursor);
-    m_image2->setClickHandler([this] { Image2Click(); });
+    look::MarkCoveredByPicture(m_startPlaque);
+    m_startPlaque->setCursor(Qt::PointingHandCursor);
+    m_startPlaque->setClickHandler([this] { Image2Click(); });
 
-    m_edit2 = new QLineEdit(QStringLiteral("Tarvinel"), client);
-    m_edit2->setObjectName(QStringLiteral("Edit2"));
-    m_edit2->setGeometry(256, 273, 121, 26);
-    m_edit2->setFont(look::VerdanaWithKana(11, true));
-    m_edit2->setFrame(false);
-    m_edit2->setMaxLength(14);
+    m_nameBox = new QLineEdit(QStringLiteral("Tarvinel"), client);
+    m_nameBox->setObjectName(QStringLiteral("Edit2"));
+    m_nameBox->setGeometry(256, 273, 121, 26);
+    m_nameBox->setFont(look::VerdanaWithKana(11, true));
+    m_nameBox->setFrame(false);
+    m_nameBox->setMaxLength(14);
     // A name is one line of whole characters, however it was pasted.
-    textrules::KeepWholeCharacters(m_edit2, true);
+    textrules::KeepWholeCharacters(m_nameBox, true);
     {
         // The name box takes the colour of the plate it sits on.
-        QPalette palette = m_edit2->palette();
+        QPalette palette = m_nameBox->palette();
         palette.setColor(QPalette::Base, QColor(0xD3, 0x81, 0x0C));
-        m_edit2->setPalette(palette);
-        m_edit2->setAutoFillBackground(true);
+        m_nameBox->setPalette(palette);
+        m_nameBox->setAutoFillBackground(true);
     }
-    m_edit2->installEventFilter(this);
+    m_nameBox->installEventFilter(this);
 
     const std::array<std::pair<const char*, QString>, 7> lengths{{
         {"RadioButton1", QStringLiteral("Easy [10]")},
@@ -174,44 +176,45 @@ void TForm1::BuildControls(QWidget* client)
         connect(radio, &QRadioButton::toggled, radio,
                 [radio](bool checked) { radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
         radio->installEventFilter(this);
-        m_radioButtons[i] = radio;
+        m_lengthButtons[i] = radio;
     }
 
-    m_edit1 = new QLineEdit(client);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setGeometry(109, 269, 41, 21);
+    m_countBox = new QLineEdit(client);
+    m_countBox->setObjectName(QStringLiteral("Edit1"));
+    m_countBox->setGeometry(109, 269, 41, 21);
     {
         QFont small(look::InstalledOr(QStringLiteral("MS Sans Serif")));
         small.setPointSize(6);
         // Stated in full, or the window's bold would carry over.
         small.setBold(false);
-        m_edit1->setFont(small);
+        m_countBox->setFont(small);
     }
-    m_edit1->setMaxLength(3);
-    TakeKeysAsTyped(m_edit1);
-    m_edit1->setEnabled(false);
+    m_countBox->setMaxLength(3);
+    TakeKeysAsTyped(m_countBox);
+    m_countBox->setEnabled(false);
 
     QFont scriptFont = look::Verdana(12, true);
-    m_checkBox3 = makeCheck(client, "CheckBox3", QStringLiteral("Hiragana"), QRect(208, 88, 121, 25));
-    m_checkBox3->setFont(scriptFont);
-    m_checkBox4 = makeCheck(client, "CheckBox4", QStringLiteral("Katakana"), QRect(208, 128, 121, 25));
-    m_checkBox4->setFont(scriptFont);
-    m_checkBox5 = makeCheck(client, "CheckBox5", QStringLiteral("Show Hint"), QRect(256, 184, 97, 17));
-    m_checkBox6 = makeCheck(client, "CheckBox6", QStringLiteral("Mistaken First"), QRect(256, 206, 129, 17));
+    m_hiraganaBox = makeCheck(client, "CheckBox3", QStringLiteral("Hiragana"), QRect(208, 88, 121, 25));
+    m_hiraganaBox->setFont(scriptFont);
+    m_katakanaBox = makeCheck(client, "CheckBox4", QStringLiteral("Katakana"), QRect(208, 128, 121, 25));
+    m_katakanaBox->setFont(scriptFont);
+    m_hintBox = makeCheck(client, "CheckBox5", QStringLiteral("Show Hint"), QRect(256, 184, 97, 17));
+    m_mistakenFirstBox =
+        makeCheck(client, "CheckBox6", QStringLiteral("Mistaken First"), QRect(256, 206, 129, 17));
 
-    QWidget::setTabOrder(m_edit2, m_radioButtons[0]);
-    for (std::size_t i = 1; i < m_radioButtons.size(); ++i)
-        QWidget::setTabOrder(m_radioButtons[i - 1], m_radioButtons[i]);
-    QWidget::setTabOrder(m_radioButtons[6], m_edit1);
-    QWidget::setTabOrder(m_edit1, m_checkBox3);
-    QWidget::setTabOrder(m_checkBox3, m_checkBox4);
-    QWidget::setTabOrder(m_checkBox4, m_checkBox5);
-    QWidget::setTabOrder(m_checkBox5, m_checkBox6);
+    QWidget::setTabOrder(m_nameBox, m_lengthButtons[0]);
+    for (std::size_t i = 1; i < m_lengthButtons.size(); ++i)
+        QWidget::setTabOrder(m_lengthButtons[i - 1], m_lengthButtons[i]);
+    QWidget::setTabOrder(m_lengthButtons[6], m_countBox);
+    QWidget::setTabOrder(m_countBox, m_hiraganaBox);
+    QWidget::setTabOrder(m_hiraganaBox, m_katakanaBox);
+    QWidget::setTabOrder(m_katakanaBox, m_hintBox);
+    QWidget::setTabOrder(m_hintBox, m_mistakenFirstBox);
 
     // The first showing puts the focus in the name box with the name selected,
     // so typing replaces it.
-    m_edit2->setFocus();
-    m_edit2->selectAll();
+    m_nameBox->setFocus();
+    m_nameBox->selectAll();
 }
 
 void TForm1::BuildMenu()
@@ -225,7 +228,7 @@ void TForm1::BuildMenu()
                                         [this] { Hiraganahelp1Click(); });
 }
 
-void TForm1::FormCreate() { EditNumbersOnly(m_edit1); }
+void TForm1::FormCreate() { EditNumbersOnly(m_countBox); }
 
 void TForm1::EditNumbersOnly(QLineEdit* edit) { edit->installEventFilter(new DigitsOnlyFilter(edit)); }
 
@@ -233,7 +236,7 @@ void TForm1::ChoosePreset(double length)
 {
     m_pendingLength = length;
     // The custom count stays in the box, only it is no longer read.
-    m_edit1->setEnabled(false);
+    m_countBox->setEnabled(false);
 }
 
 void TForm1::RadioButton1Enter() { ChoosePreset(10); }
@@ -246,10 +249,10 @@ void TForm1::RadioButton6Enter() { ChoosePreset(99); }
 void TForm1::RadioButton7Enter()
 {
     m_pendingLength = 0;
-    m_edit1->setEnabled(true);
+    m_countBox->setEnabled(true);
 }
 
-void TForm1::Edit2Click() { m_edit2->clear(); }
+void TForm1::Edit2Click() { m_nameBox->clear(); }
 
 void TForm1::Image2Click()
 {
@@ -258,10 +261,10 @@ void TForm1::Image2Click()
         bool mistakenFirst = false;
         bool hintEnabled = false;
         char scriptChoice = '\0';
-        QRadioButton* const custom = m_radioButtons[6];
+        QRadioButton* const custom = m_lengthButtons[6];
 
         bool anySelected = false;
-        for (QRadioButton* radio : m_radioButtons) {
+        for (QRadioButton* radio : m_lengthButtons) {
             if (radio->isChecked()) {
                 anySelected = true;
                 break;
@@ -270,20 +273,25 @@ void TForm1::Image2Click()
         if (!anySelected) {
             ok = false;
         } else {
-            mistakenFirst = m_checkBox6->isChecked();
-            hintEnabled = m_checkBox5->isChecked();
-            if (!m_edit1->text().isEmpty() && custom->isChecked()) {
-                const int n = toWholeNumber(m_edit1->text());
-                if (n <= 0)
+            mistakenFirst = m_mistakenFirstBox->isChecked();
+            hintEnabled = m_hintBox->isChecked();
+            if (!m_countBox->text().isEmpty() && custom->isChecked()) {
+                const std::optional<int> n = wholeNumber(m_countBox->text());
+                if (!n) {
+                    // Nothing has been changed or handed over yet.
+                    MessageBox::information(this, QStringLiteral("Check your selections."));
+                    return;
+                }
+                if (*n <= 0)
                     ok = false;
-                m_pendingLength = n;
+                m_pendingLength = *n;
             }
-            if (custom->isChecked() && m_edit1->text().isEmpty())
+            if (custom->isChecked() && m_countBox->text().isEmpty())
                 ok = false;
         }
 
-        const bool hiragana = m_checkBox3->isChecked();
-        const bool katakana = m_checkBox4->isChecked();
+        const bool hiragana = m_hiraganaBox->isChecked();
+        const bool katakana = m_katakanaBox->isChecked();
         if (!hiragana && !katakana)
             ok = false;
         else
@@ -305,11 +313,12 @@ void TForm1::Image2Click()
         settings.QuestionCount = m_pendingLength;
         settings.HintEnabled = hintEnabled;
         settings.MistakenFirst = mistakenFirst;
-        settings.PlayerName = m_edit2->text().toStdString();
+        settings.PlayerName = m_nameBox->text().toStdString();
         m_state.BeginQuiz(settings);
         m_protocol.PlaceQuizAtSetup();
         form2->Aktivuoti();
     } catch (const std::exception&) {
+        // Any other failure of the start (none is expected) is reported the same way.
         MessageBox::information(this, QStringLiteral("Check your selections."));
     }
 }
@@ -349,12 +358,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit2 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_nameBox && event->type() == QEvent::MouseButtonRelease) {
         // Filters see the events of disabled controls too; a locked window
         // takes no clicks.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_edit2->isEnabled() && mouse->button() == Qt::LeftButton &&
-            m_edit2->rect().contains(mouse->position().toPoint()))
+        if (m_nameBox->isEnabled() && mouse->button() == Qt::LeftButton &&
+            m_nameBox->rect().contains(mouse->position().toPoint()))
             Edit2Click();
         return false;
     }
@@ -369,8 +378,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                                                       &TForm1::RadioButton3Enter, &TForm1::RadioButton4Enter,
                                                       &TForm1::RadioButton5Enter, &TForm1::RadioButton6Enter,
                                                       &TForm1::RadioButton7Enter};
-        for (std::size_t i = 0; i < m_radioButtons.size(); ++i) {
-            if (watched == m_radioButtons[i]) {
+        for (std::size_t i = 0; i < m_lengthButtons.size(); ++i) {
+            if (watched == m_lengthButtons[i]) {
                 (this->*enter[i])();
                 break;
             }

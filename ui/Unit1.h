@@ -56,15 +56,15 @@ private:
     double m_pendingLength = 0;
     bool m_shownBefore = false;
 
-    ClickableLabel* m_image1 = nullptr;
-    ClickableLabel* m_image2 = nullptr;
-    QLineEdit* m_edit2 = nullptr;
-    std::array<QRadioButton*, 7> m_radioButtons{};
-    QLineEdit* m_edit1 = nullptr;
-    QCheckBox* m_checkBox3 = nullptr;
-    QCheckBox* m_checkBox4 = nullptr;
-    QCheckBox* m_checkBox5 = nullptr;
-    QCheckBox* m_checkBox6 = nullptr;
+    ClickableLabel* m_background = nullptr;
+    ClickableLabel* m_startPlaque = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    std::array<QRadioButton*, 7> m_lengthButtons{};
+    QLineEdit* m_countBox = nullptr;
+    QCheckBox* m_hiraganaBox = nullptr;
+    QCheckBox* m_katakanaBox = nullptr;
+    QCheckBox* m_hintBox = nullptr;
+    QCheckBox* m_mistakenFirstBox = nullptr;
     QAction* m_quit1 = nullptr;
     QAction* m_about1 = nullptr;
     QAction* m_hiraganahelp1 = nullptr;

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include <stdexcept>
 
 #include "InputMethod.h"
 #include "KanaCatalogue.h"
@@ -88,66 +87,67 @@ void TForm2::BuildControls(QWidget* client)
 {
     // Created back to front: each control lies above the ones before it.
     const QPixmap background = look::Artwork(pictures::QuizBackground);
-    m_image2 = new QLabel(client);
-    m_image2->setObjectName(QStringLiteral("Image2"));
-    look::ShowClipped(m_image2, background);
+    m_background = new QLabel(client);
+    m_background->setObjectName(QStringLiteral("Image2"));
+    look::ShowClipped(m_background, background);
     m_ground = background.toImage();
-    m_image2->setGeometry(
+    m_background->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
-    client->setFixedSize(m_image2->size());
-    look::MarkCoveredByPicture(m_image2);
+    client->setFixedSize(m_background->size());
+    look::MarkCoveredByPicture(m_background);
 
-    m_image6 = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
-    m_image6->hide();
-    m_image5 = makePictureBox(client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
-    m_image5->hide();
+    m_katakanaBadge = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
+    m_katakanaBadge->hide();
+    m_hiraganaBadge = makePictureBox(client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
+    m_hiraganaBadge->hide();
 
-    m_image1 = new QLabel(client);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_image1->setGeometry(32, 96, 169, 169);
+    m_kanaPicture = new QLabel(client);
+    m_kanaPicture->setObjectName(QStringLiteral("Image1"));
+    m_kanaPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_kanaPicture->setGeometry(32, 96, 169, 169);
 
-    m_label2 =
+    m_answerLabel =
         makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
 
-    m_image3 = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
-    m_image3->hide();
-    m_image4 = makePictureBox(client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
-    m_image4->hide();
+    m_correctVerdict = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
+    m_correctVerdict->hide();
+    m_mistakeVerdict = makePictureBox(client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
+    m_mistakeVerdict->hide();
 
-    m_label4 = makeTextLabel(client, "Label4", QStringLiteral("1/10"), look::Verdana(16), QPoint(323, 159));
+    m_progressLabel =
+        makeTextLabel(client, "Label4", QStringLiteral("1/10"), look::Verdana(16), QPoint(323, 159));
 
-    m_edit1 = new QLineEdit(client);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setGeometry(264, 96, 65, 24);
-    m_edit1->setFont(look::Verdana(10, true));
-    m_edit1->setMaxLength(4);
-    textrules::KeepWholeCharacters(m_edit1, false);
-    m_edit1->installEventFilter(this);
-    TakeKeysAsTyped(m_edit1);
+    m_answerBox = new QLineEdit(client);
+    m_answerBox->setObjectName(QStringLiteral("Edit1"));
+    m_answerBox->setGeometry(264, 96, 65, 24);
+    m_answerBox->setFont(look::Verdana(10, true));
+    m_answerBox->setMaxLength(4);
+    textrules::KeepWholeCharacters(m_answerBox, false);
+    m_answerBox->installEventFilter(this);
+    TakeKeysAsTyped(m_answerBox);
 
-    m_button1 = new QPushButton(QStringLiteral("[:: Check ::]"), client);
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setGeometry(344, 96, 75, 25);
-    m_button1->setFont(fittingCaption(m_button1, look::Verdana(10, true)));
-    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    m_checkButton = new QPushButton(QStringLiteral("[:: Check ::]"), client);
+    m_checkButton->setObjectName(QStringLiteral("Button1"));
+    m_checkButton->setGeometry(344, 96, 75, 25);
+    m_checkButton->setFont(fittingCaption(m_checkButton, look::Verdana(10, true)));
+    connect(m_checkButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    m_button2 = new QPushButton(QStringLiteral(">> NEXT >>"), client);
-    m_button2->setObjectName(QStringLiteral("Button2"));
-    m_button2->setGeometry(266, 128, 153, 25);
-    m_button2->setFont(look::Verdana(10));
-    m_button2->setEnabled(false);
-    connect(m_button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    m_nextButton = new QPushButton(QStringLiteral(">> NEXT >>"), client);
+    m_nextButton->setObjectName(QStringLiteral("Button2"));
+    m_nextButton->setGeometry(266, 128, 153, 25);
+    m_nextButton->setFont(look::Verdana(10));
+    m_nextButton->setEnabled(false);
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-    for (QPushButton* button : {m_button1, m_button2}) {
+    for (QPushButton* button : {m_checkButton, m_nextButton}) {
         // Enter presses the focused button as Space does; outside a dialog Qt
         // leaves that off.
         button->setAutoDefault(true);
         button->setFocusPolicy(Qt::StrongFocus);
     }
-    QWidget::setTabOrder(m_edit1, m_button1);
-    QWidget::setTabOrder(m_button1, m_button2);
-    m_edit1->setFocus();
+    QWidget::setTabOrder(m_answerBox, m_checkButton);
+    QWidget::setTabOrder(m_checkButton, m_nextButton);
+    m_answerBox->setFocus();
 }
 
 void TForm2::BuildMenu()
@@ -165,80 +165,86 @@ void TForm2::BuildMenu()
 void TForm2::FormCreate()
 {
     ShowProgress(QString());
-    m_image1->move(m_image1->x(), 90);
-    m_image1->move(30, m_image1->y());
+    m_kanaPicture->move(m_kanaPicture->x(), 90);
+    m_kanaPicture->move(30, m_kanaPicture->y());
 }
 
 void TForm2::FormActivate()
 {
-    if (m_edit1->isEnabled())
-        m_edit1->setFocus(Qt::OtherFocusReason);
+    if (m_answerBox->isEnabled())
+        m_answerBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::ShowAnswer(const QString& text)
 {
-    m_label2->setText(text);
-    m_label2->adjustSize();
+    m_answerLabel->setText(text);
+    m_answerLabel->adjustSize();
 }
 
 void TForm2::ShowProgress(const QString& text)
 {
-    m_label4->setText(text);
-    m_label4->adjustSize();
+    m_progressLabel->setText(text);
+    m_progressLabel->adjustSize();
 }
 
 void TForm2::Aktivuoti()
 {
-    m_button2->setEnabled(false);
-    m_edit1->setEnabled(true);
-    m_button1->setEnabled(true);
-    m_image3->hide();
-    m_image4->hide();
+    m_nextButton->setEnabled(false);
+    m_answerBox->setEnabled(true);
+    m_checkButton->setEnabled(true);
+    m_correctVerdict->hide();
+    m_mistakeVerdict->hide();
     ShowAnswer(QString());
 
     const sorami::Question question = m_draw.DrawQuestion();
     // Each badge is hidden unless this question shows it; one that stays is left alone
     // rather than hidden and shown again, which would only repaint it.
-    m_image5->setVisible(question.Badge == sorami::HintBadge::Hiragana);
-    m_image6->setVisible(question.Badge == sorami::HintBadge::Katakana);
+    m_hiraganaBadge->setVisible(question.Badge == sorami::HintBadge::Hiragana);
+    m_katakanaBadge->setVisible(question.Badge == sorami::HintBadge::Katakana);
 
     // Looked up for the screen the window is on now, so the glyph's edges stay sharp on a
     // high-density screen; either picture covers the same 180 x 180 logical pixels.
     const QImage picture = pictures::LoadKanaPictureFor(QString::fromStdString(question.PictureName),
-                                                        m_image1->devicePixelRatio());
+                                                        m_kanaPicture->devicePixelRatio());
     // Its background colour, that of the bottom-left pixel, is left out so the panel behind
     // shows through. The picture is drawn over that panel here, once, so a repaint copies it
     // instead of blending it; where the panel's picture does not match the kana picture's
     // resolution (a window on the lesser screen of a mixed desktop) it stays transparent.
     const qreal groundRatio = m_ground.devicePixelRatio();
     QImage shown = pictures::OverGroundByBottomLeft(
-        picture, m_ground, (QPointF(m_image1->pos() - m_image2->pos()) * groundRatio).toPoint());
+        picture, m_ground, (QPointF(m_kanaPicture->pos() - m_background->pos()) * groundRatio).toPoint());
     if (shown.isNull())
         shown = pictures::TransparentByBottomLeft(picture);
     const QPixmap kana = QPixmap::fromImage(std::move(shown));
-    m_image1->setPixmap(kana);
-    m_image1->resize(look::LogicalSize(kana));
-    look::MarkCoveredByPicture(m_image1);
+    m_kanaPicture->setPixmap(kana);
+    m_kanaPicture->resize(look::LogicalSize(kana));
+    look::MarkCoveredByPicture(m_kanaPicture);
 }
 
 void TForm2::Tikrinti()
 {
+    const auto strangeError = [this] {
+        MessageBox::information(this, QStringLiteral("Strange error occured."));
+    };
     try {
-        const QString typed = m_edit1->text();
+        const QString typed = m_answerBox->text();
         if (typed.isEmpty())
             return;
-        m_button2->setEnabled(true);
+        m_nextButton->setEnabled(true);
         const int index = m_state.CurrentIndex;
-        // The catalogue answers for kana indices only; anything else means no
-        // question is on screen.
-        if (index < sorami::KatakanaFirst || index > sorami::HiraganaLast)
-            throw std::out_of_range("no kana on screen");
+        // The catalogue answers for kana indices only; anything else means no question is on
+        // screen, and nothing is judged.
+        if (index < sorami::KatakanaFirst || index > sorami::HiraganaLast) {
+            strangeError();
+            return;
+        }
         if (sorami::IsAcceptedAnswer(index, typed.toStdString()))
             Teisingas();
         else
             Neteisingas();
     } catch (...) {
-        MessageBox::information(this, QStringLiteral("Strange error occured."));
+        // Any other failure while judging (none is expected) is reported the same way.
+        strangeError();
     }
 }
 
@@ -246,10 +252,10 @@ void TForm2::Teisingas()
 {
     m_state.RecordCorrect();
     ShowAnswer(QString::fromStdString(sorami::AnswerText(m_state.CurrentIndex)));
-    m_image3->show();
-    m_button2->setFocus(Qt::OtherFocusReason);
-    m_button1->setEnabled(false);
-    m_edit1->setEnabled(false);
+    m_correctVerdict->show();
+    m_nextButton->setFocus(Qt::OtherFocusReason);
+    m_checkButton->setEnabled(false);
+    m_answerBox->setEnabled(false);
     ShowProgress(QString::fromStdString(m_state.ProgressText()));
 }
 
@@ -257,24 +263,24 @@ void TForm2::Neteisingas()
 {
     m_state.RecordMistake();
     ShowAnswer(QString::fromStdString(sorami::AnswerText(m_state.CurrentIndex)));
-    m_image4->show();
-    m_button2->setFocus(Qt::OtherFocusReason);
-    m_button1->setEnabled(false);
-    m_edit1->setEnabled(false);
+    m_mistakeVerdict->show();
+    m_nextButton->setFocus(Qt::OtherFocusReason);
+    m_checkButton->setEnabled(false);
+    m_answerBox->setEnabled(false);
     ShowProgress(QString::fromStdString(m_state.ProgressText()));
 }
 
 void TForm2::ResetControls()
 {
     ShowAnswer(QString());
-    m_button1->setEnabled(true);
-    m_button2->setEnabled(false);
-    m_edit1->setEnabled(true);
+    m_checkButton->setEnabled(true);
+    m_nextButton->setEnabled(false);
+    m_answerBox->setEnabled(true);
     ShowProgress(QString());
-    m_edit1->clear();
+    m_answerBox->clear();
     // The next quiz's first question finds the focus in the answer box, also on a desktop
     // that does not activate the window when it is shown again.
-    m_edit1->setFocus(Qt::OtherFocusReason);
+    m_answerBox->setFocus(Qt::OtherFocusReason);
     // Back at the place where it stood when the quiz began.
     m_protocol.ShowInPlace(m_protocol.Windows().Form1);
 }
@@ -296,10 +302,10 @@ void TForm2::Button1Click() { Tikrinti(); }
 void TForm2::Button2Click()
 {
     ShowAnswer(QString());
-    m_edit1->clear();
+    m_answerBox->clear();
     Aktivuoti();
-    m_edit1->setFocus(Qt::OtherFocusReason);
-    m_button1->setEnabled(true);
+    m_answerBox->setFocus(Qt::OtherFocusReason);
+    m_checkButton->setEnabled(true);
     if (m_state.IsFinished()) {
         anuliuoti2();
         m_protocol.OpenResults();
@@ -351,7 +357,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     // Filters see the events of disabled controls too; a disabled answer box
     // or a locked window takes no keys.
-    if (watched == m_edit1 && event->type() == QEvent::KeyPress && m_edit1->isEnabled()) {
+    if (watched == m_answerBox && event->type() == QEvent::KeyPress && m_answerBox->isEnabled()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         Edit1KeyDown(key);
         // The Enter that checks is spent here: it must not reach the NEXT

@@ -59,17 +59,17 @@ private:
     // The quiz background as an image, sharing Image2's pixels: the ground the kana
     // pictures are drawn over.
     QImage m_ground;
-    QLabel* m_image2 = nullptr;
-    QLabel* m_image6 = nullptr;
-    QLabel* m_image5 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QLabel* m_image3 = nullptr;
-    QLabel* m_image4 = nullptr;
-    QLabel* m_label4 = nullptr;
-    QLineEdit* m_edit1 = nullptr;
-    QPushButton* m_button1 = nullptr;
-    QPushButton* m_button2 = nullptr;
+    QLabel* m_background = nullptr;
+    QLabel* m_katakanaBadge = nullptr;
+    QLabel* m_hiraganaBadge = nullptr;
+    QLabel* m_kanaPicture = nullptr;
+    QLabel* m_answerLabel = nullptr;
+    QLabel* m_correctVerdict = nullptr;
+    QLabel* m_mistakeVerdict = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QLineEdit* m_answerBox = nullptr;
+    QPushButton* m_checkButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
     QAction* m_mainMenu2 = nullptr;
     QAction* m_quit1 = nullptr;
     QAction* m_about1 = nullptr;

@@ -9,14 +9,14 @@
 #include "WindowProtocol.h"
 
 TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_protocol(protocol), m_image1(new ClickableLabel(this)),
+    : QWidget(parent, Qt::Window), m_protocol(protocol), m_chartPicture(new ClickableLabel(this)),
       m_chart(look::Artwork(pictures::KanaChart))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(look::WindowCaption);
 
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setClickHandler([this] { Image1Click(); });
+    m_chartPicture->setObjectName(QStringLiteral("Image1"));
+    m_chartPicture->setClickHandler([this] { Image1Click(); });
     FitChartWithin(QSize());
 
     protocol.WatchActivation(this, [this] { FormActivate(); });
@@ -31,21 +31,21 @@ void TForm3::FitChartWithin(QSize room)
     if (room.isValid() && !room.isEmpty() &&
         (natural.width() > room.width() || natural.height() > room.height()))
         shown = natural.scaled(room, Qt::KeepAspectRatio);
-    if (!m_image1->pixmap().isNull() && m_image1->size() == shown)
+    if (!m_chartPicture->pixmap().isNull() && m_chartPicture->size() == shown)
         return;
     if (shown == natural) {
-        m_image1->setScaledContents(false);
-        m_image1->setPixmap(m_chart);
+        m_chartPicture->setScaledContents(false);
+        m_chartPicture->setPixmap(m_chart);
     } else {
         const qreal ratio = devicePixelRatioF();
         QPixmap smaller =
             m_chart.scaled((QSizeF(shown) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         smaller.setDevicePixelRatio(ratio);
-        m_image1->setPixmap(smaller);
+        m_chartPicture->setPixmap(smaller);
     }
-    m_image1->setGeometry(QRect(QPoint(0, 0), shown));
+    m_chartPicture->setGeometry(QRect(QPoint(0, 0), shown));
     setFixedSize(shown);
-    look::MarkCoveredByPicture(m_image1);
+    look::MarkCoveredByPicture(m_chartPicture);
 }
 
 void TForm3::FormActivate() { m_protocol.LockSetupAndQuiz(); }

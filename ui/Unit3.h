@@ -26,6 +26,6 @@ protected:
 
 private:
     WindowProtocol& m_protocol;
-    ClickableLabel* m_image1;
+    ClickableLabel* m_chartPicture;
     QPixmap m_chart;
 };

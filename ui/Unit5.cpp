@@ -54,44 +54,44 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 
 TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_protocol(protocol),
-      m_image1(new ClickableLabel(this)), m_label1(makeText(this, "Label1")),
-      m_label2(makeText(this, "Label2")), m_label5(makeText(this, "Label5")),
-      m_label3(makeText(this, "Label3")), m_label6(makeText(this, "Label6")),
-      m_label4(makeText(this, "Label4"))
+      m_picture(new ClickableLabel(this)), m_emptyLine(makeText(this, "Label1")),
+      m_programCaption(makeText(this, "Label2")), m_programLink(makeText(this, "Label5")),
+      m_makerCaption(makeText(this, "Label3")), m_makerLink(makeText(this, "Label6")),
+      m_closeText(makeText(this, "Label4"))
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(":::Sorami [About]:::"));
 
     const QPixmap picture = look::Artwork(pictures::AboutPicture);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(picture);
-    m_image1->setGeometry(
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(picture);
+    m_picture->setGeometry(
         QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : look::LogicalSize(picture)));
-    setFixedSize(m_image1->size());
-    look::MarkCoveredByPicture(m_image1);
+    setFixedSize(m_picture->size());
+    look::MarkCoveredByPicture(m_picture);
 
     const QColor white(0xFF, 0xFF, 0xFF);
     const QRect link1(116, 144, 73, 13);
     const QRect link2(147, 168, 31, 13);
-    placeText(m_label1, QString(), verdana(10), white, QRect(24, 120, 168, 16), TextRight);
-    placeText(m_label2, QStringLiteral("Sorami homepage:"), verdana(8), white, QRect(16, 144, 100, 13),
-              link1.x() - 2);
-    placeText(m_label5, homepages::ProgramHost(), verdana(8, true, true), white, link1, TextRight);
-    placeText(m_label3, QStringLiteral("Tarvinel homepage:"), verdana(8), white, QRect(16, 168, 129, 13),
-              link2.x() - 2);
-    placeText(m_label6, QStringLiteral("Here"), verdana(8, true, true), white, link2, TextRight);
-    placeText(m_label4, QStringLiteral("::[Click to close]::"), verdana(8), QColor(0xFF, 0xFF, 0x00),
+    placeText(m_emptyLine, QString(), verdana(10), white, QRect(24, 120, 168, 16), TextRight);
+    placeText(m_programCaption, QStringLiteral("Sorami homepage:"), verdana(8), white,
+              QRect(16, 144, 100, 13), link1.x() - 2);
+    placeText(m_programLink, homepages::ProgramHost(), verdana(8, true, true), white, link1, TextRight);
+    placeText(m_makerCaption, QStringLiteral("Tarvinel homepage:"), verdana(8), white,
+              QRect(16, 168, 129, 13), link2.x() - 2);
+    placeText(m_makerLink, QStringLiteral("Here"), verdana(8, true, true), white, link2, TextRight);
+    placeText(m_closeText, QStringLiteral("::[Click to close]::"), verdana(8), QColor(0xFF, 0xFF, 0x00),
               QRect(48, 200, 106, 13), TextRight);
-    m_label5->setCursor(Qt::PointingHandCursor);
-    m_label6->setCursor(Qt::PointingHandCursor);
+    m_programLink->setCursor(Qt::PointingHandCursor);
+    m_makerLink->setCursor(Qt::PointingHandCursor);
 
     // The picture and the close text close the window; the links open their
     // pages. The other texts take their clicks without doing anything, so a
     // click on them never reaches the picture.
-    m_image1->setClickHandler([this] { Image1Click(); });
-    m_label4->setClickHandler([this] { Label4Click(); });
-    m_label5->setClickHandler([this] { Label5Click(); });
-    m_label6->setClickHandler([this] { Label6Click(); });
+    m_picture->setClickHandler([this] { Image1Click(); });
+    m_closeText->setClickHandler([this] { Label4Click(); });
+    m_programLink->setClickHandler([this] { Label5Click(); });
+    m_makerLink->setClickHandler([this] { Label6Click(); });
 
     move(682, 457);
 

@@ -23,11 +23,11 @@ private:
     void Label6Click();
 
     WindowProtocol& m_protocol;
-    ClickableLabel* m_image1;
-    ClickableLabel* m_label1;
-    ClickableLabel* m_label2;
-    ClickableLabel* m_label5;
-    ClickableLabel* m_label3;
-    ClickableLabel* m_label6;
-    ClickableLabel* m_label4;
+    ClickableLabel* m_picture;
+    ClickableLabel* m_emptyLine;
+    ClickableLabel* m_programCaption;
+    ClickableLabel* m_programLink;
+    ClickableLabel* m_makerCaption;
+    ClickableLabel* m_makerLink;
+    ClickableLabel* m_closeText;
 };

@@ -38,37 +38,37 @@ void setFigure(QLabel* label, const std::string& text)
 } // namespace
 
 TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol), m_image1(new QLabel(this)),
-      m_label1(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
-      m_label2(makeFigure(this, "Label2", "999", 176, 147)),
-      m_label3(makeFigure(this, "Label3", "333", 177, 175)),
-      m_label4(makeFigure(this, "Label4", "666", 177, 203)),
-      m_label5(makeFigure(this, "Label5", "33%", 132, 240)),
-      m_button1(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
+    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol), m_background(new QLabel(this)),
+      m_nameFigure(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
+      m_questionsFigure(makeFigure(this, "Label2", "999", 176, 147)),
+      m_correctFigure(makeFigure(this, "Label3", "333", 177, 175)),
+      m_wrongFigure(makeFigure(this, "Label4", "666", 177, 203)),
+      m_percentFigure(makeFigure(this, "Label5", "33%", 132, 240)),
+      m_closeButton(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
     // The name may have been written in kana.
-    m_label1->setFont(look::VerdanaWithKana(12, true));
-    m_label1->adjustSize();
+    m_nameFigure->setFont(look::VerdanaWithKana(12, true));
+    m_nameFigure->adjustSize();
     setWindowTitle(look::WindowCaption);
 
     const QPixmap background = look::Artwork(pictures::ResultsBackground);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(background);
-    m_image1->setGeometry(
+    m_background->setObjectName(QStringLiteral("Image1"));
+    m_background->setPixmap(background);
+    m_background->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : look::LogicalSize(background)));
-    m_image1->lower();
-    setFixedSize(m_image1->size());
-    look::MarkCoveredByPicture(m_image1);
+    m_background->lower();
+    setFixedSize(m_background->size());
+    look::MarkCoveredByPicture(m_background);
 
-    m_button1->setObjectName(QStringLiteral("Button1"));
-    m_button1->setFont(look::Verdana(8));
-    m_button1->setGeometry(40, 272, 145, 25);
+    m_closeButton->setObjectName(QStringLiteral("Button1"));
+    m_closeButton->setFont(look::Verdana(8));
+    m_closeButton->setGeometry(40, 272, 145, 25);
     // Enter presses the focused button as Space does.
-    m_button1->setAutoDefault(true);
-    m_button1->raise();
-    m_button1->setFocus();
-    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    m_closeButton->setAutoDefault(true);
+    m_closeButton->raise();
+    m_closeButton->setFocus();
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     move(1056, 699);
     setEnabled(false);
@@ -80,13 +80,13 @@ void TForm6::FormActivate()
 {
     m_protocol.PlaceAtQuiz(this);
     const sorami::QuizResult figures = m_state.ResultFigures();
-    setFigure(m_label1, figures.PlayerName);
+    setFigure(m_nameFigure, figures.PlayerName);
     m_protocol.HideSetupAndQuiz();
     m_protocol.PlaceAtQuiz(this);
-    setFigure(m_label2, figures.QuestionCountText);
-    setFigure(m_label3, figures.CorrectText);
-    setFigure(m_label4, figures.WrongText);
-    setFigure(m_label5, figures.PercentText);
+    setFigure(m_questionsFigure, figures.QuestionCountText);
+    setFigure(m_correctFigure, figures.CorrectText);
+    setFigure(m_wrongFigure, figures.WrongText);
+    setFigure(m_percentFigure, figures.PercentText);
 }
 
 void TForm6::FormClose() { m_protocol.CloseResults(); }
@@ -99,11 +99,11 @@ void TForm6::showEvent(QShowEvent* event)
     // manager's activation may come a moment after the first frame, or not at all.
     if (!event->spontaneous()) {
         const sorami::QuizResult figures = m_state.ResultFigures();
-        setFigure(m_label1, figures.PlayerName);
-        setFigure(m_label2, figures.QuestionCountText);
-        setFigure(m_label3, figures.CorrectText);
-        setFigure(m_label4, figures.WrongText);
-        setFigure(m_label5, figures.PercentText);
+        setFigure(m_nameFigure, figures.PlayerName);
+        setFigure(m_questionsFigure, figures.QuestionCountText);
+        setFigure(m_correctFigure, figures.CorrectText);
+        setFigure(m_wrongFigure, figures.WrongText);
+        setFigure(m_percentFigure, figures.PercentText);
     }
     QWidget::showEvent(event);
 }

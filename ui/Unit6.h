@@ -28,11 +28,11 @@ private:
 
     sorami::QuizState& m_state;
     WindowProtocol& m_protocol;
-    QLabel* m_image1;
-    QLabel* m_label1;
-    QLabel* m_label2;
-    QLabel* m_label3;
-    QLabel* m_label4;
-    QLabel* m_label5;
-    QPushButton* m_button1;
+    QLabel* m_background;
+    QLabel* m_nameFigure;
+    QLabel* m_questionsFigure;
+    QLabel* m_correctFigure;
+    QLabel* m_wrongFigure;
+    QLabel* m_percentFigure;
+    QPushButton* m_closeButton;
 };

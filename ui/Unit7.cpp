@@ -16,46 +16,47 @@
 
 TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_protocol(protocol),
-      m_image1(new ClickableLabel(this)), m_label1(new QLabel(this)), m_label2(new ClickableLabel(this)),
-      m_timer1(new QTimer(this)), m_unactivatedHandOver(new QTimer(this))
+      m_picture(new ClickableLabel(this)), m_credit(new QLabel(this)), m_makerLink(new ClickableLabel(this)),
+      m_handOverTimer(new QTimer(this)), m_unactivatedHandOver(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(look::WindowCaption);
 
     const QPixmap splash = look::Artwork(pictures::SplashPicture);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    look::ShowClipped(m_image1, splash);
-    m_image1->setGeometry(QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
-    setFixedSize(m_image1->size());
-    look::MarkCoveredByPicture(m_image1);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    look::ShowClipped(m_picture, splash);
+    m_picture->setGeometry(
+        QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
+    setFixedSize(m_picture->size());
+    look::MarkCoveredByPicture(m_picture);
     // Borderless, so the window is its picture: centring it needs no frame.
     placement::CentreOuter(this);
 
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setText(QStringLiteral("Developed by Tarvinel"));
-    m_label1->setFont(look::Verdana(14, true));
-    look::SetTextColour(m_label1, QColor(0xDD, 0x6F, 0x00));
-    m_label1->move(32, 104);
-    m_label1->adjustSize();
+    m_credit->setObjectName(QStringLiteral("Label1"));
+    m_credit->setText(QStringLiteral("Developed by Tarvinel"));
+    m_credit->setFont(look::Verdana(14, true));
+    look::SetTextColour(m_credit, QColor(0xDD, 0x6F, 0x00));
+    m_credit->move(32, 104);
+    m_credit->adjustSize();
 
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setText(homepages::MakerAddress);
+    m_makerLink->setObjectName(QStringLiteral("Label2"));
+    m_makerLink->setText(homepages::MakerAddress);
     QFont linkFont = look::Verdana(12);
     linkFont.setUnderline(true);
-    m_label2->setFont(linkFont);
-    look::SetTextColour(m_label2, QColor(0xFF, 0x80, 0x00));
-    m_label2->setCursor(Qt::PointingHandCursor);
-    m_label2->move(72, 136);
-    m_label2->adjustSize();
-    m_label2->setClickHandler([this] { Label2Click(); });
+    m_makerLink->setFont(linkFont);
+    look::SetTextColour(m_makerLink, QColor(0xFF, 0x80, 0x00));
+    m_makerLink->setCursor(Qt::PointingHandCursor);
+    m_makerLink->move(72, 136);
+    m_makerLink->adjustSize();
+    m_makerLink->setClickHandler([this] { Label2Click(); });
 
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(5000);
-    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
+    m_handOverTimer->setInterval(5000);
+    connect(m_handOverTimer, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     m_unactivatedHandOver->setObjectName(QStringLiteral("HandOverWithoutActivation"));
     m_unactivatedHandOver->setSingleShot(true);
-    m_unactivatedHandOver->setInterval(m_timer1->interval());
+    m_unactivatedHandOver->setInterval(m_handOverTimer->interval());
     connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     protocol.WatchActivation(this, [this] { FormActivate(); });
@@ -65,8 +66,8 @@ void TForm7::FormActivate()
 {
     // A timer that is already counting goes on counting: a later activation
     // must not delay the hand-over.
-    if (!m_timer1->isActive())
-        m_timer1->start();
+    if (!m_handOverTimer->isActive())
+        m_handOverTimer->start();
     m_unactivatedHandOver->stop();
 }
 
@@ -75,7 +76,7 @@ void TForm7::Timer1Timer()
     // Setup first, then hide: one of the two windows is visible at every moment.
     m_protocol.ShowActive(m_protocol.Windows().Form1);
     hide();
-    m_timer1->stop();
+    m_handOverTimer->stop();
     m_unactivatedHandOver->stop();
 }
 
@@ -87,7 +88,7 @@ void TForm7::showEvent(QShowEvent* event)
     // Some desktops never activate a new window (no window manager, some compositors' X
     // servers); the learner must not wait on the splash for ever there. Where the activation
     // comes, the hand-over counts from it as usual.
-    if (!event->spontaneous() && !m_timer1->isActive() && !m_unactivatedHandOver->isActive())
+    if (!event->spontaneous() && !m_handOverTimer->isActive() && !m_unactivatedHandOver->isActive())
         m_unactivatedHandOver->start();
 }
 

@@ -23,10 +23,10 @@ protected:
 
 private:
     WindowProtocol& m_protocol;
-    ClickableLabel* m_image1;
-    QLabel* m_label1;
-    ClickableLabel* m_label2;
-    QTimer* m_timer1;
+    ClickableLabel* m_picture;
+    QLabel* m_credit;
+    ClickableLabel* m_makerLink;
+    QTimer* m_handOverTimer;
     // Counts from the first showing, for desktops that never activate the window.
     QTimer* m_unactivatedHandOver;
 };
