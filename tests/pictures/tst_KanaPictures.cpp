@@ -1,35 +1,17 @@
 #include "Pictures.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
 #include <array>
 
+#include "KanaNames.h"
+
 namespace {
-
-// Every picture name of the kana catalogue, katakana first.
-const QStringList& allNames()
-{
-    static const QStringList names = [] {
-        const QStringList sounds = QStringLiteral("A BA BE BI BO BU CHI DA DE DI DO DU E FU GA GE GI GO GU "
-                                                  "HA HE HI HO I YA YO YU JI KA KE KI KO KU "
-                                                  "MA ME MI MO MU N NA NE NI NO NU O PA PE PI PO PU RA RE RI "
-                                                  "RO RU SA SE SHI SO SU TA TE TO TSU U "
-                                                  "WA WO ZA ZE ZO ZU")
-                                       .split(QLatin1Char(' '));
-        QStringList all;
-        for (const QString& sound : sounds) {
-            all << QLatin1String("0") + sound;
-        }
-        return all + sounds;
-    }();
-    return names;
-}
-
-const QSet<QString> kEdgeNames{QStringLiteral("0BA"), QStringLiteral("0CHI"), QStringLiteral("0NE"),
-                               QStringLiteral("0PA"), QStringLiteral("DU"),   QStringLiteral("RI")};
 
 // Black, white and the greys, near-whites and grey-green the anti-aliased seam may use.
 const QSet<int> kAllowedIndices{0, 255, 7, 8, 82, 155, 164, 246, 247};
@@ -85,6 +67,7 @@ class KanaPicturesTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void embeddedPicturesAreTheCatalogues();
     void everyName_data();
     void everyName();
     void colourTable();
@@ -99,7 +82,7 @@ private slots:
 void KanaPicturesTest::everyName_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString& name : allNames()) {
+    for (const QString& name : kananames::All()) {
         QTest::newRow(qPrintable(name)) << name;
     }
 }
@@ -155,7 +138,7 @@ void KanaPicturesTest::everyName()
     }
     const int extent = qMax(right - left + 1, bottom - top + 1);
     QVERIFY2(extent >= 131 && extent <= 180, qPrintable(QStringLiteral("extent %1").arg(extent)));
-    if (kEdgeNames.contains(name)) {
+    if (kananames::EdgeTouching().contains(name)) {
         QVERIFY2(left == 0 || top == 0 || right == 179 || bottom == 179, "the glyph must touch an edge");
     }
     if (name == QLatin1String("0BA")) {
@@ -242,7 +225,7 @@ void KanaPicturesTest::identities()
 void KanaPicturesTest::allPicturesDiffer()
 {
     QHash<QByteArray, QString> seen;
-    for (const QString& name : allNames()) {
+    for (const QString& name : kananames::All()) {
         const QByteArray digest =
             QCryptographicHash::hash(rawPicture(name).mid(kPixelOffset), QCryptographicHash::Sha256);
         QVERIFY2(!seen.contains(digest), qPrintable(name + QLatin1String(" repeats ") + seen.value(digest)));
@@ -260,5 +243,20 @@ void KanaPicturesTest::decodedAnewAtEveryCall()
     QVERIFY(second != first);
 }
 
+// The pictures embedded in the program are exactly the catalogue's: none missing, none extra.
+void KanaPicturesTest::embeddedPicturesAreTheCatalogues()
+{
+    QStringList embedded;
+    for (const QString& file : QDir(QStringLiteral(":/kana")).entryList(QDir::Files))
+        embedded << QFileInfo(file).completeBaseName();
+    embedded.sort();
+    QStringList catalogue = kananames::All();
+    catalogue.sort();
+    QCOMPARE(embedded, catalogue);
+    for (const QString& file : QDir(QStringLiteral(":/kana")).entryList(QDir::Files))
+        QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("bmp"));
+}
+
 QTEST_APPLESS_MAIN(KanaPicturesTest)
+#include "KanaNames.h"
 #include "tst_KanaPictures.moc"

@@ -1,36 +1,19 @@
 #include "Pictures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
 #include <cmath>
 
+#include "KanaNames.h"
+
 // The double-resolution set that high-density screens show: every picture present, exactly twice
 // the size of its 1x picture, showing the same thing, drawn sharp rather than enlarged, and
 // stored compactly.
 namespace {
-
-const QStringList& allNames()
-{
-    static const QStringList names = [] {
-        const QStringList sounds = QStringLiteral("A BA BE BI BO BU CHI DA DE DI DO DU E FU GA GE GI GO GU "
-                                                  "HA HE HI HO I YA YO YU JI KA KE KI KO KU "
-                                                  "MA ME MI MO MU N NA NE NI NO NU O PA PE PI PO PU RA RE RI "
-                                                  "RO RU SA SE SHI SO SU TA TE TO TSU U "
-                                                  "WA WO ZA ZE ZO ZU")
-                                       .split(QLatin1Char(' '));
-        QStringList all;
-        for (const QString& sound : sounds) {
-            all << QLatin1String("0") + sound;
-        }
-        return all + sounds;
-    }();
-    return names;
-}
-
-const QSet<QString> kEdgeNames{QStringLiteral("0BA"), QStringLiteral("0CHI"), QStringLiteral("0NE"),
-                               QStringLiteral("0PA"), QStringLiteral("DU"),   QStringLiteral("RI")};
 
 // Black, white and the seam's greys and near-whites of the 1x pictures' colour table.
 const QSet<QRgb> kKanaColours{0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0DCC0, 0x404040,
@@ -187,6 +170,7 @@ class Pictures2xTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void embedded2xPicturesAreTheCatalogues();
     void kana_data();
     void kana();
     void kanaUnknownNamesGiveNull_data();
@@ -205,7 +189,7 @@ private slots:
 void Pictures2xTest::kana_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString& name : allNames()) {
+    for (const QString& name : kananames::All()) {
         QTest::newRow(qPrintable(name)) << name;
     }
 }
@@ -250,7 +234,7 @@ void Pictures2xTest::kana()
     const int extent = qMax(right - left + 1, bottom - top + 1);
     QVERIFY2(extent >= 2 * 131 && extent <= kSide2x, qPrintable(QStringLiteral("extent %1").arg(extent)));
     const bool touches = left == 0 || top == 0 || right == kSide2x - 1 || bottom == kSide2x - 1;
-    QCOMPARE(touches, kEdgeNames.contains(name));
+    QCOMPARE(touches, kananames::EdgeTouching().contains(name));
     if (name == QLatin1String("0BA")) {
         QCOMPARE(left, 0);
     }
@@ -417,5 +401,20 @@ void Pictures2xTest::artworkPath()
     QCOMPARE(pictures::Artwork2xPath(path.toLatin1().constData()), path2x);
 }
 
+// The pictures embedded in the program are exactly the catalogue's: none missing, none extra.
+void Pictures2xTest::embedded2xPicturesAreTheCatalogues()
+{
+    QStringList embedded;
+    for (const QString& file : QDir(QStringLiteral(":/kana2x")).entryList(QDir::Files))
+        embedded << QFileInfo(file).completeBaseName();
+    embedded.sort();
+    QStringList catalogue = kananames::All();
+    catalogue.sort();
+    QCOMPARE(embedded, catalogue);
+    for (const QString& file : QDir(QStringLiteral(":/kana2x")).entryList(QDir::Files))
+        QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("png"));
+}
+
 QTEST_APPLESS_MAIN(Pictures2xTest)
+#include "KanaNames.h"
 #include "tst_Pictures2x.moc"
