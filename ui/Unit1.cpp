@@ -14,8 +14,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
-#include <optional>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "ClickableLabel.h"

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-
 #include "InputMethod.h"
 #include "KanaCatalogue.h"
 #include "MessageBox.h"

@@ -258,5 +258,4 @@ void KanaPicturesTest::embeddedPicturesAreTheCatalogues()
 }
 
 QTEST_APPLESS_MAIN(KanaPicturesTest)
-#include "KanaNames.h"
 #include "tst_KanaPictures.moc"

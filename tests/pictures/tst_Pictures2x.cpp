@@ -416,5 +416,4 @@ void Pictures2xTest::embedded2xPicturesAreTheCatalogues()
 }
 
 QTEST_APPLESS_MAIN(Pictures2xTest)
-#include "KanaNames.h"
 #include "tst_Pictures2x.moc"
