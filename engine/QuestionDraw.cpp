@@ -55,7 +55,7 @@ void ClockRandomSource::Reseed()
     m_state = Mix(m_state ^ static_cast<std::uint64_t>(ticks)) + GoldenGamma;
 }
 
-std::int32_t ClockRandomSource::Uniform(std::int32_t lo, std::int32_t hi)
+std::int32_t SplitMixRandomSource::Uniform(std::int32_t lo, std::int32_t hi)
 {
     if (hi <= lo)
         return lo;

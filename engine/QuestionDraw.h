@@ -27,15 +27,29 @@ public:
     virtual std::int32_t Uniform(std::int32_t lo, std::int32_t hi) = 0;
 };
 
-// Reseeds from the high-resolution clock at every pass. The generator is small
-// (SplitMix64) so a reseed costs nothing next to the draw itself.
-class ClockRandomSource final : public RandomSource {
+// Numbers from SplitMix64, a small generator, drawn uniformly over a range without bias. The
+// sources below differ only in how they are seeded.
+class SplitMixRandomSource : public RandomSource {
+public:
+    std::int32_t Uniform(std::int32_t lo, std::int32_t hi) final;
+
+protected:
+    std::uint64_t m_state = 0;
+};
+
+// Reseeds from the high-resolution clock at every pass; a reseed costs nothing next to the
+// draw itself.
+class ClockRandomSource final : public SplitMixRandomSource {
 public:
     void Reseed() override;
-    std::int32_t Uniform(std::int32_t lo, std::int32_t hi) override;
+};
 
-private:
-    std::uint64_t m_state = 0;
+// One fixed sequence from a seed, the same on every run and never reseeded: with it a seeded
+// test replays a whole run, kana included.
+class SeededRandomSource final : public SplitMixRandomSource {
+public:
+    explicit SeededRandomSource(std::uint64_t seed) { m_state = seed; }
+    void Reseed() override {}
 };
 
 // Chooses the kana of the next question for the quiz in `state`.

@@ -8,6 +8,7 @@
 #include "Accessibility.h"
 #include "Pictures.h"
 #include "Placement.h"
+#include "QuestionDraw.h"
 #include "QuizState.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -88,8 +89,9 @@ void ConfigureApplication(QApplication& app)
 
 } // namespace
 
-Program::Program()
-    : m_state(std::make_unique<sorami::QuizState>()), m_protocol(std::make_unique<WindowProtocol>(m_windows))
+Program::Program(std::unique_ptr<sorami::RandomSource> kanaSource)
+    : m_state(std::make_unique<sorami::QuizState>()), m_protocol(std::make_unique<WindowProtocol>(m_windows)),
+      m_kanaSource(std::move(kanaSource))
 {
 }
 
@@ -111,7 +113,7 @@ void Program::Start(QApplication& app)
     m_created.emplace_back(form1);
     m_windows.Form1 = form1;
 
-    auto* form2 = new TForm2(*m_state, *m_protocol);
+    auto* form2 = new TForm2(*m_state, *m_protocol, std::move(m_kanaSource));
     m_created.emplace_back(form2);
     m_windows.Form2 = form2;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuestionDraw.h"
 #include "WindowSet.h"
 
 class WindowProtocol;
@@ -23,8 +24,9 @@ inline const QString ApplicationTitle = QStringLiteral("Sorami [Hiragana and Kat
 // main, the tests and the benchmarks all start the program through this.
 class Program final {
 public:
-    // Creates the quiz state only, so it can exist before the application object.
-    Program();
+    // Creates the quiz state only, so it can exist before the application object. The kana
+    // are drawn from `kanaSource`, from the clock when there is none.
+    explicit Program(std::unique_ptr<sorami::RandomSource> kanaSource = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -47,5 +49,6 @@ private:
     std::unique_ptr<sorami::QuizState> m_state;
     WindowSet m_windows;
     std::unique_ptr<WindowProtocol> m_protocol;
+    std::unique_ptr<sorami::RandomSource> m_kanaSource;
     std::vector<std::unique_ptr<QWidget>> m_created;
 };

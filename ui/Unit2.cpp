@@ -63,8 +63,9 @@ QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designTe
 
 } // namespace
 
-TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_protocol(protocol), m_draw(state)
+TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol,
+               std::unique_ptr<sorami::RandomSource> kanaSource, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_protocol(protocol), m_draw(state, std::move(kanaSource))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(look::WindowCaption);

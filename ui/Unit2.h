@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <memory>
+
 #include "QuestionDraw.h"
 
 class QAction;
@@ -19,7 +21,9 @@ struct QuizState;
 // progress of the quiz.
 class TForm2 final : public QMainWindow {
 public:
-    TForm2(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
+    // The kana are drawn from `kanaSource`, from the clock when there is none.
+    TForm2(sorami::QuizState& state, WindowProtocol& protocol,
+           std::unique_ptr<sorami::RandomSource> kanaSource = {}, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormActivate();

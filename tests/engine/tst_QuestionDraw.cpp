@@ -121,6 +121,7 @@ private slots:
     void clockDrawCoversEveryKana();
     void sixInARowAcrossQuizzes_data();
     void sixInARowAcrossQuizzes();
+    void seededSourceReplays();
 };
 
 void TestQuestionDraw::rangeOfScriptChoice_data()
@@ -471,6 +472,29 @@ void TestQuestionDraw::sixInARowAcrossQuizzes()
         }
         state->EndQuiz();
     }
+}
+
+// A seeded source gives one sequence, the same for the same seed whatever the reseeds, so a
+// seeded soak replays the kana too; another seed gives another sequence.
+void TestQuestionDraw::seededSourceReplays()
+{
+    const auto quiz = [](std::uint64_t seed) {
+        sorami::QuizState state;
+        sorami::QuizSettings settings;
+        settings.ScriptChoice = "3";
+        settings.QuestionCount = 40;
+        state.BeginQuiz(settings);
+        sorami::QuestionDraw draw(state, std::make_unique<sorami::SeededRandomSource>(seed));
+        std::vector<std::int32_t> kana;
+        for (int i = 0; i < 40; ++i)
+            kana.push_back(draw.DrawQuestion().Index);
+        return kana;
+    };
+    const std::vector<std::int32_t> first = quiz(7);
+    QCOMPARE(quiz(7), first);
+    QVERIFY(quiz(8) != first);
+    for (const std::int32_t index : first)
+        QVERIFY(index >= sorami::KatakanaFirst && index <= sorami::HiraganaLast);
 }
 
 QTEST_APPLESS_MAIN(TestQuestionDraw)

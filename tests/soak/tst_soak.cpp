@@ -40,6 +40,7 @@
 #include "HomePages.h"
 #include "KanaCatalogue.h"
 #include "MessageBox.h"
+#include "QuestionDraw.h"
 #include "QuizState.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -105,7 +106,7 @@ struct Expectation {
 
 class Session final {
 public:
-    Session(quint32 seed, int steps) : m_rng(seed), m_steps(steps) {}
+    Session(quint32 seed, int steps) : m_seed(seed), m_rng(seed), m_steps(steps) {}
 
     // Empty when the whole sequence held, otherwise the first broken rule.
     QString Run();
@@ -177,6 +178,7 @@ private:
 
     QString stepAndCheck(const std::function<Expectation()>& act);
 
+    quint32 m_seed;
     QRandomGenerator m_rng;
     int m_steps;
     std::unique_ptr<Program> m_program;
@@ -1238,7 +1240,8 @@ QString Session::endProgram(Phase phase)
 
 QString Session::Run()
 {
-    m_program = std::make_unique<Program>();
+    // The kana come from the same seed as the learner's actions: a seed replays the whole run.
+    m_program = std::make_unique<Program>(std::make_unique<sorami::SeededRandomSource>(m_seed));
     m_program->Start(*qApp);
     homepages::SetOpener([this](const QUrl& url) {
         m_opened << url;
