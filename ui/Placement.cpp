@@ -62,7 +62,8 @@ QMargins frameNow(const QWidget* window)
 
 bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(window).isNull(); }
 
-// Keeps a window's place until the window manager has framed it, then gives it once more.
+// Keeps a window's place until the window manager has framed it, then gives it once more; and
+// remembers where the window stood each time it is hidden.
 class PlaceKeeper final : public QObject {
 public:
     explicit PlaceKeeper(QWidget* window) : QObject(window), m_window(window)

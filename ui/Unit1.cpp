@@ -116,6 +116,8 @@ TForm1::TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
+    // The setup window has no activation handler of its own.
+    protocol.WatchActivation(this, {});
 }
 
 void TForm1::BuildControls(QWidget* client)

@@ -108,7 +108,8 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
             m_lastActive = window;
             // A copy: the handler may hide windows, and nothing keeps the map's entry alive.
             const std::function<void()> handler = m_activationHandlers.value(watched);
-            handler();
+            if (handler)
+                handler();
         }
         break;
     case QEvent::Hide:

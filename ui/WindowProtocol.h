@@ -36,7 +36,8 @@ public:
     // when the focus comes back to it from another of the program's watched windows. Not when
     // the learner switches to another program and back, not when one of the window's own
     // message boxes closes, and never for a window that is hidden by the time the activation
-    // arrives.
+    // arrives. A window with no handler of its own is watched all the same, so that coming
+    // back from it counts and a locked one brings the window that locks it forward.
     void WatchActivation(QWidget* window, std::function<void()> handler);
     // Shows a window where it stood when it was last hidden.
     void ShowInPlace(QWidget* window);

@@ -474,6 +474,11 @@ class Desktop:
         result = self._run(["xdotool", "getwindowfocus", "-f"], check=False)
         return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else 0
 
+    def stacking(self):
+        """The managed windows from bottom to top, as the window manager stacks them."""
+        out = self._run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False).stdout
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
     def close_request(self, win):
         """The window manager's close command for the window (_NET_CLOSE_WINDOW through wmctrl)."""
         self._run(["wmctrl", "-i", "-c", hex(win)])

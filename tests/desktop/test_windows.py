@@ -642,6 +642,43 @@ def scenario_close_locked(app, r, d):
                     app.stop()
 
 
+def scenario_click_locked(app, r, d):
+    """(f) a click on a locked setup or quiz window, which the window manager raises and activates: the overlay
+    that locks it comes back in front and the locked window stays locked."""
+    for base in ("setup", "quiz"):
+        for which in ("help", "about"):
+            name = f"a click on the {base} window locked by {which}"
+            if not app.running() or app.setup is None or not d.is_viewable(app.setup):
+                app.start()
+            if base == "quiz":
+                app.choose(1)
+                locked = app.start_quiz()
+                overlay = app.open_overlay(locked, which, app.quiz_menu_height(locked))
+            else:
+                locked = app.setup
+                overlay = app.open_overlay(locked, which)
+            time.sleep(0.3)
+            x, y = app.outer_xy(overlay)
+            if which == "help" and y > 20:
+                # The chart covers the whole window beneath it where it first opens; the learner drags
+                # it up and away first (it opens there again afterwards).
+                app.drag_title(overlay, 10 - x, 10 - y)
+                time.sleep(0.3)
+            # The locked window's bottom-left corner, which neither overlay covers now.
+            d.click(locked, 4, d.client_geometry(locked)[3] - 6)
+            time.sleep(0.8)
+            order = d.stacking()
+            above = locked in order and overlay in order and order.index(overlay) > order.index(locked)
+            r.check(name + ": the overlay is in front again", above and d.is_viewable(overlay),
+                    f"overlay {'above' if above else 'below'} the {base} window",
+                    f"overlay above the {base} window")
+            d.activate(overlay)
+            app.close_overlay(overlay, which)
+            time.sleep(0.3)
+            if base == "quiz":
+                app.stop()
+
+
 def scenario_foreign_destroy(app, r, d):
     """(g) another program destroys the help window's native window: the setup window takes input again."""
     setup = app.setup
@@ -701,6 +738,7 @@ def main():
             ("quick_results", lambda a, r, d: scenario_quick_results_closings(a, r, d, args.repeats)),
             ("main_menu_during_verdict", lambda a, r, d: scenario_main_menu_during_verdict(a, r, d, args.rounds)),
             ("close_locked", scenario_close_locked),
+            ("click_locked", scenario_click_locked),
             ("foreign_destroy", scenario_foreign_destroy),
         ]
     else:
