@@ -6,8 +6,8 @@ Every check prints one line, "PASS name: measured ..., expected ..." or "FAIL ..
 screenshot in the work dir. Positions are outer frames as the window manager draws them, with a tolerance of
 1 pixel on each axis. Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed.
 
-On openbox and metacity every scenario runs; without a window manager and under weston (where X positions are
-not where the compositor shows windows) the hand-over and the keyboard-only quiz.
+On openbox and metacity every scenario runs; without a window manager the hand-over and the keyboard-only quiz;
+under weston (where X positions are not always where the compositor shows windows) the hand-over.
 """
 
 import argparse
@@ -744,6 +744,10 @@ def main():
     else:
         # Only the centring of the windows can be measured here, where the program places them itself.
         scenarios = [s for s in scenarios if s[0] != "first_placements"]
+    if args.wm == "weston":
+        # Under weston a window the program has placed can be shown elsewhere than XWayland reports it,
+        # so clicks aimed by X positions miss it (2 runs in 6); the hand-over needs no input.
+        scenarios = [s for s in scenarios if s[0] == "handover"]
     if args.only:
         wanted = set(args.only.split(","))
         scenarios = [s for s in scenarios if s[0] in wanted or s[0] == "handover"]
