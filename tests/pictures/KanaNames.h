@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,27 @@ inline const QSet<QString>& EdgeTouching()
 {
     static const QSet<QString> names{QStringLiteral("0BA"), QStringLiteral("0CHI"), QStringLiteral("0NE"),
                                      QStringLiteral("0PA"), QStringLiteral("DU"),   QStringLiteral("RI")};
+    return names;
+}
+
+// The catalogue's names in sorted order.
+inline QStringList Sorted()
+{
+    QStringList names = All();
+    names.sort();
+    return names;
+}
+
+// The pictures embedded under the resource folder `folder`, sorted: the name of each file of
+// kind `suffix`, the whole file name of any other (so a stray file shows in a comparison).
+inline QStringList Embedded(const QString& folder, const QString& suffix)
+{
+    QStringList names;
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+        const QFileInfo info(file);
+        names << (info.suffix() == suffix ? info.completeBaseName() : file);
+    }
+    names.sort();
     return names;
 }
 

@@ -1,9 +1,7 @@
 #include "Pictures.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -246,15 +244,7 @@ void KanaPicturesTest::decodedAnewAtEveryCall()
 // The pictures embedded in the program are exactly the catalogue's: none missing, none extra.
 void KanaPicturesTest::embeddedPicturesAreTheCatalogues()
 {
-    QStringList embedded;
-    for (const QString& file : QDir(QStringLiteral(":/kana")).entryList(QDir::Files))
-        embedded << QFileInfo(file).completeBaseName();
-    embedded.sort();
-    QStringList catalogue = kananames::All();
-    catalogue.sort();
-    QCOMPARE(embedded, catalogue);
-    for (const QString& file : QDir(QStringLiteral(":/kana")).entryList(QDir::Files))
-        QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("bmp"));
+    QCOMPARE(kananames::Embedded(QStringLiteral(":/kana"), QStringLiteral("bmp")), kananames::Sorted());
 }
 
 QTEST_APPLESS_MAIN(KanaPicturesTest)

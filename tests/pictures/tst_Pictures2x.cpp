@@ -1,8 +1,6 @@
 #include "Pictures.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -404,15 +402,7 @@ void Pictures2xTest::artworkPath()
 // The pictures embedded in the program are exactly the catalogue's: none missing, none extra.
 void Pictures2xTest::embedded2xPicturesAreTheCatalogues()
 {
-    QStringList embedded;
-    for (const QString& file : QDir(QStringLiteral(":/kana2x")).entryList(QDir::Files))
-        embedded << QFileInfo(file).completeBaseName();
-    embedded.sort();
-    QStringList catalogue = kananames::All();
-    catalogue.sort();
-    QCOMPARE(embedded, catalogue);
-    for (const QString& file : QDir(QStringLiteral(":/kana2x")).entryList(QDir::Files))
-        QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("png"));
+    QCOMPARE(kananames::Embedded(QStringLiteral(":/kana2x"), QStringLiteral("png")), kananames::Sorted());
 }
 
 QTEST_APPLESS_MAIN(Pictures2xTest)
