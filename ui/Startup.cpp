@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "Accessibility.h"
 #include "Pictures.h"
 #include "Placement.h"
 #include "QuestionDraw.h"
@@ -130,7 +129,6 @@ void Program::Start(QApplication& app)
     m_windows.Form6 = form6;
     form6->setEnabled(false);
 
-    DescribeForAssistiveTechnology(m_windows);
     for (const std::unique_ptr<QWidget>& window : m_created) {
         look::ReleaseFrameBufferWhenHidden(window.get());
         placement::Track(window.get());

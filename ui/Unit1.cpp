@@ -139,10 +139,14 @@ void TForm1::BuildControls(QWidget* client)
         QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
     look::MarkCoveredByPicture(m_startPlaque);
     m_startPlaque->setCursor(Qt::PointingHandCursor);
-    m_startPlaque->setClickHandler([this] { Image2Click(); });
+    m_startPlaque->setAccessibleName(QStringLiteral("Start"));
+    m_startPlaque->setAccessibleDescription(QStringLiteral("Starts a quiz with the chosen settings"));
+    m_startPlaque->setAccessibleRole(QAccessible::Button);
+    connect(m_startPlaque, &ClickableLabel::clicked, this, [this] { Image2Click(); });
 
     m_nameBox = new QLineEdit(QStringLiteral("Tarvinel"), client);
     m_nameBox->setObjectName(QStringLiteral("Edit2"));
+    m_nameBox->setAccessibleName(QStringLiteral("Name"));
     m_nameBox->setGeometry(256, 273, 121, 26);
     m_nameBox->setFont(look::VerdanaWithKana(11, true));
     m_nameBox->setFrame(false);
@@ -183,6 +187,8 @@ void TForm1::BuildControls(QWidget* client)
 
     m_countBox = new QLineEdit(client);
     m_countBox->setObjectName(QStringLiteral("Edit1"));
+    m_countBox->setAccessibleName(QStringLiteral("Custom number of questions"));
+    m_countBox->setAccessibleDescription(QStringLiteral("1 to 999"));
     m_countBox->setGeometry(109, 269, 41, 21);
     {
         QFont small(look::InstalledOr(QStringLiteral("MS Sans Serif")));

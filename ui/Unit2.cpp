@@ -97,8 +97,10 @@ void TForm2::BuildControls(QWidget* client)
     look::MarkCoveredByPicture(m_background);
 
     m_katakanaBadge = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
+    m_katakanaBadge->setAccessibleName(QStringLiteral("Hint: katakana"));
     m_katakanaBadge->hide();
     m_hiraganaBadge = makePictureBox(client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
+    m_hiraganaBadge->setAccessibleName(QStringLiteral("Hint: hiragana"));
     m_hiraganaBadge->hide();
 
     m_kanaPicture = new QLabel(client);
@@ -108,17 +110,23 @@ void TForm2::BuildControls(QWidget* client)
 
     m_answerLabel =
         makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
+    m_answerLabel->setAccessibleDescription(QStringLiteral("Expected answer"));
 
     m_correctVerdict = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
+    m_correctVerdict->setAccessibleName(QStringLiteral("Correct"));
     m_correctVerdict->hide();
     m_mistakeVerdict = makePictureBox(client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
+    m_mistakeVerdict->setAccessibleName(QStringLiteral("Mistake"));
     m_mistakeVerdict->hide();
 
     m_progressLabel =
         makeTextLabel(client, "Label4", QStringLiteral("1/10"), look::Verdana(16), QPoint(323, 159));
+    m_progressLabel->setAccessibleDescription(QStringLiteral("Progress"));
 
     m_answerBox = new QLineEdit(client);
     m_answerBox->setObjectName(QStringLiteral("Edit1"));
+    m_answerBox->setAccessibleName(QStringLiteral("Answer"));
+    m_answerBox->setAccessibleDescription(QStringLiteral("Type the romanisation of the kana shown"));
     m_answerBox->setGeometry(264, 96, 65, 24);
     m_answerBox->setFont(look::Verdana(10, true));
     m_answerBox->setMaxLength(4);
@@ -128,12 +136,15 @@ void TForm2::BuildControls(QWidget* client)
 
     m_checkButton = new QPushButton(QStringLiteral("[:: Check ::]"), client);
     m_checkButton->setObjectName(QStringLiteral("Button1"));
+    // The captions' colons and arrows would be read out as they stand.
+    m_checkButton->setAccessibleName(QStringLiteral("Check"));
     m_checkButton->setGeometry(344, 96, 75, 25);
     m_checkButton->setFont(fittingCaption(m_checkButton, look::Verdana(10, true)));
     connect(m_checkButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     m_nextButton = new QPushButton(QStringLiteral(">> NEXT >>"), client);
     m_nextButton->setObjectName(QStringLiteral("Button2"));
+    m_nextButton->setAccessibleName(QStringLiteral("Next"));
     m_nextButton->setGeometry(266, 128, 153, 25);
     m_nextButton->setFont(look::Verdana(10));
     m_nextButton->setEnabled(false);
@@ -192,7 +203,9 @@ void TForm2::Aktivuoti()
     m_nextButton->setEnabled(false);
     m_answerBox->setEnabled(true);
     m_checkButton->setEnabled(true);
+    m_correctVerdict->setAccessibleName(QStringLiteral("Correct"));
     m_correctVerdict->hide();
+    m_mistakeVerdict->setAccessibleName(QStringLiteral("Mistake"));
     m_mistakeVerdict->hide();
     ShowAnswer(QString());
 

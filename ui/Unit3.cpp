@@ -16,7 +16,10 @@ TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
     setWindowTitle(look::WindowCaption);
 
     m_chartPicture->setObjectName(QStringLiteral("Image1"));
-    m_chartPicture->setClickHandler([this] { Image1Click(); });
+    m_chartPicture->setAccessibleName(QStringLiteral("Chart of rōmaji, hiragana and katakana"));
+    m_chartPicture->setAccessibleDescription(QStringLiteral("Click to close"));
+    m_chartPicture->setAccessibleRole(QAccessible::Button);
+    connect(m_chartPicture, &ClickableLabel::clicked, this, [this] { Image1Click(); });
     FitChartWithin(QSize());
 
     protocol.WatchActivation(this, [this] { FormActivate(); });

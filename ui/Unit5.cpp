@@ -88,10 +88,21 @@ TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
     // The picture and the close text close the window; the links open their
     // pages. The other texts take their clicks without doing anything, so a
     // click on them never reaches the picture.
-    m_picture->setClickHandler([this] { Image1Click(); });
-    m_closeText->setClickHandler([this] { Label4Click(); });
-    m_programLink->setClickHandler([this] { Label5Click(); });
-    m_makerLink->setClickHandler([this] { Label6Click(); });
+    m_picture->setAccessibleName(QStringLiteral("Tarvinel"));
+    m_picture->setAccessibleDescription(QStringLiteral("Click to close"));
+    m_picture->setAccessibleRole(QAccessible::Button);
+    connect(m_picture, &ClickableLabel::clicked, this, [this] { Image1Click(); });
+    m_closeText->setAccessibleName(QStringLiteral("Close"));
+    m_closeText->setAccessibleRole(QAccessible::Button);
+    connect(m_closeText, &ClickableLabel::clicked, this, [this] { Label4Click(); });
+    m_programLink->setAccessibleName(QStringLiteral("Sorami homepage"));
+    m_programLink->setAccessibleDescription(QStringLiteral("Opens the program's home page in the browser"));
+    m_programLink->setAccessibleRole(QAccessible::Link);
+    connect(m_programLink, &ClickableLabel::clicked, this, [this] { Label5Click(); });
+    m_makerLink->setAccessibleName(QStringLiteral("Tarvinel homepage"));
+    m_makerLink->setAccessibleDescription(QStringLiteral("Opens the maker's home page in the browser"));
+    m_makerLink->setAccessibleRole(QAccessible::Link);
+    connect(m_makerLink, &ClickableLabel::clicked, this, [this] { Label6Click(); });
 
     move(682, 457);
 

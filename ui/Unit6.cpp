@@ -47,6 +47,12 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
       m_closeButton(new QPushButton(QStringLiteral(":::::[Close]:::::"), this))
 {
     setObjectName(QStringLiteral("Form6"));
+    // Each figure says only a number; what it counts is written in the picture.
+    m_nameFigure->setAccessibleDescription(QStringLiteral("Name"));
+    m_questionsFigure->setAccessibleDescription(QStringLiteral("Questions taken"));
+    m_correctFigure->setAccessibleDescription(QStringLiteral("Correct answers"));
+    m_wrongFigure->setAccessibleDescription(QStringLiteral("Wrong answers"));
+    m_percentFigure->setAccessibleDescription(QStringLiteral("Percentage"));
     // The name may have been written in kana.
     m_nameFigure->setFont(look::VerdanaWithKana(12, true));
     m_nameFigure->adjustSize();
@@ -62,6 +68,7 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
     look::MarkCoveredByPicture(m_background);
 
     m_closeButton->setObjectName(QStringLiteral("Button1"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
     m_closeButton->setFont(look::Verdana(8));
     m_closeButton->setGeometry(40, 272, 145, 25);
     // Enter presses the focused button as Space does.

@@ -24,6 +24,7 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
 
     const QPixmap splash = look::Artwork(pictures::SplashPicture);
     m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setAccessibleName(QStringLiteral("Tarvinel"));
     look::ShowClipped(m_picture, splash);
     m_picture->setGeometry(
         QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
@@ -48,7 +49,10 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     m_makerLink->setCursor(Qt::PointingHandCursor);
     m_makerLink->move(72, 136);
     m_makerLink->adjustSize();
-    m_makerLink->setClickHandler([this] { Label2Click(); });
+    m_makerLink->setAccessibleName(QStringLiteral("Tarvinel homepage"));
+    m_makerLink->setAccessibleDescription(QStringLiteral("Opens the maker's home page in the browser"));
+    m_makerLink->setAccessibleRole(QAccessible::Link);
+    connect(m_makerLink, &ClickableLabel::clicked, this, [this] { Label2Click(); });
 
     m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
     m_handOverTimer->setInterval(5000);
