@@ -96,8 +96,8 @@ void TestAbout::texts_data()
                             << "" << QPoint(24, 120) << 10 << false << false << white;
     QTest::newRow("Label2") << "Label2"
                             << "Sorami homepage:" << QPoint(16, 144) << 8 << false << false << white;
-    QTest::newRow("Label5") << "Label5" << homepages::ProgramHost() << QPoint(116, 144) << 8 << true << true
-                            << white;
+    QTest::newRow("Label5") << "Label5"
+                            << "sorami.example" << QPoint(116, 144) << 8 << true << true << white;
     QTest::newRow("Label3") << "Label3"
                             << "Tarvinel homepage:" << QPoint(16, 168) << 8 << false << false << white;
     QTest::newRow("Label6") << "Label6"

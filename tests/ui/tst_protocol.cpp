@@ -244,17 +244,19 @@ void TestProtocol::overlaysNeverEndTheProgram()
     QFETCH(QString, how);
 
     CloseCounter mainWindowCloses(m_run->Form7());
-    bool quitting = false;
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [&quitting] { quitting = true; });
 
     QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    // The close runs inside the event loop, so a quit it asks for, at once or
+    // posted for later, ends that loop and is seen.
     if (which == QLatin1String("results")) {
         QVERIFY(m_run->FinishQuiz(10, 0));
-        if (how == QLatin1String("desktop"))
-            m_run->Form6()->windowHandle()->close();
-        else
-            QTest::mouseClick(m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1")),
-                              Qt::LeftButton);
+        QVERIFY(!EndsTheProgram([&] {
+            if (how == QLatin1String("desktop"))
+                m_run->Form6()->windowHandle()->close();
+            else
+                QTest::mouseClick(m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1")),
+                                  Qt::LeftButton);
+        }));
         QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
     } else {
         if (which == QLatin1String("help"))
@@ -262,12 +264,10 @@ void TestProtocol::overlaysNeverEndTheProgram()
         else
             m_run->Form2()->About1Click();
         QVERIFY(QTest::qWaitForWindowActive(overlay(which)));
-        closeOverlay(which, how);
+        QVERIFY(!EndsTheProgram([&] { closeOverlay(which, how); }));
         QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form2"));
     }
-    QTest::qWait(50);
     QCOMPARE(mainWindowCloses.Count(), 0);
-    QVERIFY(!quitting);
     QVERIFY(!QApplication::quitOnLastWindowClosed());
 }
 

@@ -104,6 +104,7 @@ class TestQuiz final : public QObject {
 private slots:
     void controls_data();
     void controls();
+    void startingTexts();
     void drawingOrderAndMenu();
     void kanaDrawnTransparently();
     void keyboardOnlyQuiz_data();
@@ -181,7 +182,11 @@ void TestQuiz::controls()
         QCOMPARE(control->font().pointSize(), points);
         QCOMPARE(control->font().bold(), bold);
     }
+}
 
+void TestQuiz::startingTexts()
+{
+    StartedProgram run;
     QuizControls c(run.Form2());
     QCOMPARE(c.answerBox->maxLength(), 4);
     QVERIFY(!c.next->isEnabled());

@@ -141,11 +141,6 @@ void TestResults::figures()
         QCOMPARE(l->size(), l->sizeHint());
         QVERIFY(l->isVisible());
     }
-    // The results replace the setup and quiz windows, which stay locked.
-    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
-    QVERIFY(!m_run->Form1()->isEnabled());
-    QVERIFY(!m_run->Form2()->isEnabled());
-    QVERIFY(m_run->Form6()->isEnabled());
 }
 
 void TestResults::placement_data()

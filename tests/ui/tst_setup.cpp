@@ -69,6 +69,7 @@ class TestSetup final : public QObject {
 private slots:
     void controls_data();
     void controls();
+    void boxesAndPlaque();
     void menu();
     void firstShowingSelectsName();
     void nameBoxClickEmpties();
@@ -153,6 +154,11 @@ void TestSetup::controls()
         QCOMPARE(control->font().pointSize(), points);
         QCOMPARE(control->font().bold(), bold);
     }
+}
+
+void TestSetup::boxesAndPlaque()
+{
+    StartedProgram run;
     QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit2")->maxLength(), 14);
     QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit1")->maxLength(), 3);
     QVERIFY(!Control<QLineEdit>(run.Form1(), "Edit1")->isEnabled());

@@ -18,6 +18,7 @@ private slots:
     void cleanup();
     void labels_data();
     void labels();
+    void picture();
     void timerArmedOnlyByActivation();
     void handsOverWhenNeverActivated();
     void activationStopsTheFallback();
@@ -45,7 +46,8 @@ void TestSplash::labels_data()
     QTest::newRow("credit") << "Label1"
                             << "Developed by Tarvinel" << QPoint(32, 104) << 14 << true << false
                             << QColor(0xDD, 0x6F, 0x00) << Qt::ArrowCursor;
-    QTest::newRow("link") << "Label2" << homepages::MakerAddress << QPoint(72, 136) << 12 << false << true
+    QTest::newRow("link") << "Label2"
+                          << "https://tarvinel.example" << QPoint(72, 136) << 12 << false << true
                           << QColor(0xFF, 0x80, 0x00) << Qt::PointingHandCursor;
 }
 
@@ -75,8 +77,13 @@ void TestSplash::labels()
     // The whole text is shown, and inside the picture.
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
     QVERIFY(label->geometry().right() < 328 - 4);
+}
 
+void TestSplash::picture()
+{
+    StartedProgram run;
     auto* picture = Control<QLabel>(run.Form7(), "Image1");
+    QVERIFY(picture);
     QCOMPARE(picture->geometry(), QRect(0, 0, 328, 176));
     QCOMPARE(picture->pixmap().size(), QSize(328, 176));
 }
@@ -86,11 +93,20 @@ namespace {
 // Keeps every window from hearing that it became active, as when the desktop leaves the
 // focus with another program while this one starts.
 class ActivationHeldBack final : public QObject {
+public:
+    int HeldBack() const { return m_heldBack; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::WindowActivate || QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::WindowActivate)
+            return QObject::eventFilter(watched, event);
+        ++m_heldBack;
+        return true;
     }
+
+private:
+    int m_heldBack = 0;
 };
 
 } // namespace
@@ -103,9 +119,9 @@ void TestSplash::timerArmedOnlyByActivation()
     auto* timer = Control<QTimer>(run.Form7(), "Timer1");
     QVERIFY(timer);
     QCOMPARE(timer->interval(), 5000);
-    // Shown and painted, but not active: the wait has not begun.
+    // Shown, and its activation came and was held back: the wait has not begun.
     QVERIFY(run.Form7()->isVisible());
-    QTest::qWait(100);
+    QTRY_VERIFY(heldBack.HeldBack() > 0);
     QVERIFY(!timer->isActive());
     qApp->removeEventFilter(&heldBack);
 
@@ -223,7 +239,7 @@ void TestSplash::linkOpensMakerPage()
     const int counting = timer->timerId();
 
     QTest::mouseClick(Control<QLabel>(run.Form7(), "Label2"), Qt::LeftButton);
-    QCOMPARE(opened, QList<QUrl>{QUrl(homepages::MakerAddress + QLatin1Char('/'))});
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://tarvinel.example/"))});
     QVERIFY(MessageBox::recordedTexts().isEmpty());
     QVERIFY(run.Form7()->isVisible());
     QCOMPARE(timer->timerId(), counting);
