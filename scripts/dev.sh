@@ -122,7 +122,7 @@ artwork)
                 pixels=$(compare -metric AE "$copy" "$drawn/$file" null: 2>&1) || status=$?
                 case $status in
                 0) echo "differs:   $path (the same pixels, stored differently)" ;;
-                1) echo "differs:   $path ($pixels pixels differ)" ;;
+                1) echo "differs:   $path (pixels that differ: $pixels)" ;;
                 *) echo "differs:   $path (pixels not compared: $pixels)" ;;
                 esac
                 ;;
