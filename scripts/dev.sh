@@ -5,6 +5,9 @@
 #   scripts/dev.sh sanitize   the whole test suite again, built with AddressSanitizer and
 #                             UndefinedBehaviorSanitizer (build-asan/)
 #   scripts/dev.sh memcheck   a whole learner session under valgrind memcheck (build-valgrind/)
+#   scripts/dev.sh artwork    install the artwork program's fonts, draw every picture again into
+#                             resources/ and say, file by file, whether it is byte-identical to
+#                             the committed one; exits non-zero when any file differs
 # Packages are installed with apt-get, through sudo when not run as root.
 set -euo pipefail
 
@@ -22,6 +25,9 @@ test_packages+=(dbus ibus ibus-anthy at-spi2-core python3-pyatspi fonts-ipaexfon
 # Qt's GTK 3 platform theme: the look checks start the program on a dark GNOME desktop.
 test_packages+=(qt6-gtk-platformtheme)
 memcheck_packages=(valgrind)
+# The typefaces the artwork program draws with, by file path (tools/artwork/Fonts.cpp), and the
+# image tools that tell a picture whose bytes changed whether its pixels did too.
+artwork_packages=(fonts-noto-cjk fonts-noto-cjk-extra fonts-kouzan-mouhitsu fonts-dejavu-core git imagemagick)
 
 install_missing() {
     local missing=()
@@ -77,8 +83,78 @@ memcheck)
     cmake --build build-valgrind --parallel "$(nproc)" --target sorami_session
     QT_QPA_PLATFORM=offscreen ctest --test-dir build-valgrind --output-on-failure -L valgrind
     ;;
+artwork)
+    install_missing "${build_packages[@]}" "${artwork_packages[@]}"
+    if ! head=$(git rev-parse --verify -q --short HEAD); then
+        echo "$here is not a git checkout: there are no committed pictures to compare with" >&2
+        exit 2
+    fi
+    cmake -S . -B build-artwork -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DSORAMI_BENCHMARKS=OFF >/dev/null
+    cmake --build build-artwork --parallel "$(nproc)" --target sorami_artwork
+    # Drawn into a folder of its own first, so that the files the program writes are known
+    # exactly, then copied over resources/.
+    drawn=$(mktemp -d)
+    committed=$(mktemp -d)
+    trap 'rm -rf "$drawn" "$committed"' EXIT
+    export QT_QPA_PLATFORM=offscreen
+    build-artwork/tools/artwork/sorami_artwork --out "$drawn"
+    build-artwork/tools/artwork/sorami_artwork --out "$drawn" --scale 2
+    total=0
+    differing=0
+    declare -A identical=()
+    while IFS= read -r file; do
+        total=$((total + 1))
+        path=resources/$file
+        folder=$(dirname "$path")
+        identical[$folder]=${identical[$folder]:-0}
+        if ! blob=$(git rev-parse --verify -q "$head:$path"); then
+            echo "new:       $path (not in $head)"
+            differing=$((differing + 1))
+        elif [ "$(git hash-object --no-filters "$drawn/$file")" != "$blob" ]; then
+            differing=$((differing + 1))
+            case $file in
+            *.bmp | *.png | *.jpg)
+                # Same bytes or not, the same pixels? ImageMagick counts the pixels that differ.
+                copy=$committed/$total.${file##*.}
+                git cat-file blob "$blob" >"$copy"
+                status=0
+                pixels=$(compare -metric AE "$copy" "$drawn/$file" null: 2>&1) || status=$?
+                case $status in
+                0) echo "differs:   $path (the same pixels, stored differently)" ;;
+                1) echo "differs:   $path (pixels that differ: $pixels)" ;;
+                *) echo "differs:   $path (pixels not compared: $pixels)" ;;
+                esac
+                ;;
+            *) echo "differs:   $path" ;;
+            esac
+        else
+            identical[$folder]=$((identical[$folder] + 1))
+        fi
+        mkdir -p "$folder"
+        cp "$drawn/$file" "$path"
+    done < <(cd "$drawn" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    # A committed picture the program no longer draws.
+    while IFS= read -r path; do
+        if [ ! -e "$drawn/${path#resources/}" ]; then
+            echo "not drawn: $path (committed, but the artwork program no longer writes it)"
+            differing=$((differing + 1))
+        fi
+    done < <(git ls-tree -r --name-only "$head" -- resources/kana resources/kana2x resources/artwork \
+        resources/icons resources/KanaPictures.cmake)
+    for folder in $(printf '%s\n' "${!identical[@]}" | LC_ALL=C sort); do
+        echo "byte-identical to $head in $folder/: ${identical[$folder]} files"
+    done
+    if [ "$differing" -eq 0 ]; then
+        echo "All $total files drawn into resources/ are byte-identical to the committed ones."
+    else
+        echo "$differing file(s) differ from the committed ones (listed above); the drawn ones are in" \
+            "resources/ now, where git status shows them." >&2
+        exit 1
+    fi
+    ;;
 *)
-    echo "usage: $0 run|test|sanitize|memcheck" >&2
+    echo "usage: $0 run|test|sanitize|memcheck|artwork" >&2
     exit 2
     ;;
 esac

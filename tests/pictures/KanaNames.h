@@ -2,14 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include "KanaCatalogue.h"
+#include "KanaEdges.h"
 
 // The picture names the tests go through come from the engine's catalogue, so a test over
-// every picture also proves that the embedded pictures and the catalogue agree.
+// every picture also proves that the embedded pictures and the catalogue agree; which glyphs
+// run into an edge comes from the table the artwork program draws them by.
 namespace kananames {
 
 // Every picture name of the catalogue, in index order (katakana first).
@@ -24,12 +25,34 @@ inline const QStringList& All()
     return names;
 }
 
-// The six glyphs drawn a little larger, into an edge of their picture.
-inline const QSet<QString>& EdgeTouching()
+// The edges a glyph reaches in a picture `side` pixels square, its ink running from (left, top)
+// to (right, bottom): "left", "top", "right", "bottom" in that order, or "" when it keeps clear.
+inline QString EdgesReached(int left, int top, int right, int bottom, int side)
 {
-    static const QSet<QString> names{QStringLiteral("0BA"), QStringLiteral("0CHI"), QStringLiteral("0NE"),
-                                     QStringLiteral("0PA"), QStringLiteral("DU"),   QStringLiteral("RI")};
-    return names;
+    QStringList edges;
+    if (left == 0)
+        edges << QStringLiteral("left");
+    if (top == 0)
+        edges << QStringLiteral("top");
+    if (right == side - 1)
+        edges << QStringLiteral("right");
+    if (bottom == side - 1)
+        edges << QStringLiteral("bottom");
+    return edges.join(QLatin1Char(' '));
+}
+
+// The edge the artwork runs the named picture's glyph into, in EdgesReached's words: "" for all
+// but the few glyphs drawn a little larger.
+inline QString EdgeDrawnTo(const QString& name)
+{
+    switch (artwork::EdgeOf(name.toStdString())) {
+    case artwork::Edge::Left: return QStringLiteral("left");
+    case artwork::Edge::Top: return QStringLiteral("top");
+    case artwork::Edge::Right: return QStringLiteral("right");
+    case artwork::Edge::Bottom: return QStringLiteral("bottom");
+    case artwork::Edge::None: break;
+    }
+    return QString();
 }
 
 // The catalogue's names in sorted order.

@@ -136,12 +136,7 @@ void KanaPicturesTest::everyName()
     }
     const int extent = qMax(right - left + 1, bottom - top + 1);
     QVERIFY2(extent >= 131 && extent <= 180, qPrintable(QStringLiteral("extent %1").arg(extent)));
-    if (kananames::EdgeTouching().contains(name)) {
-        QVERIFY2(left == 0 || top == 0 || right == 179 || bottom == 179, "the glyph must touch an edge");
-    }
-    if (name == QLatin1String("0BA")) {
-        QCOMPARE(left, 0); // drawn up to the left edge
-    }
+    QCOMPARE(kananames::EdgesReached(left, top, right, bottom, kSide), kananames::EdgeDrawnTo(name));
 
     // The lookup decodes exactly these pixels, the right way up.
     const QImage picture = pictures::LoadKanaPicture(name);

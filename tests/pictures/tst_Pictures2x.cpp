@@ -231,11 +231,7 @@ void Pictures2xTest::kana()
     }
     const int extent = qMax(right - left + 1, bottom - top + 1);
     QVERIFY2(extent >= 2 * 131 && extent <= kSide2x, qPrintable(QStringLiteral("extent %1").arg(extent)));
-    const bool touches = left == 0 || top == 0 || right == kSide2x - 1 || bottom == kSide2x - 1;
-    QCOMPARE(touches, kananames::EdgeTouching().contains(name));
-    if (name == QLatin1String("0BA")) {
-        QCOMPARE(left, 0);
-    }
+    QCOMPARE(kananames::EdgesReached(left, top, right, bottom, kSide2x), kananames::EdgeDrawnTo(name));
 
     // The same glyph as the 1x picture: halved, it matches it but for the anti-aliasing.
     const QImage picture1x = pictures::LoadKanaPicture(name);

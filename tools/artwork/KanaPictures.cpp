@@ -1,6 +1,8 @@
 #include "KanaPictures.h"
 
 #include "Fonts.h"
+#include "KanaCatalogue.h"
+#include "KanaEdges.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -8,9 +10,12 @@
 #include <QPainterPath>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace artwork {
 namespace {
@@ -21,8 +26,9 @@ struct Sound {
     const char* hiragana;
 };
 
-// The catalogue's order: alphabetical by name, except YA, YO, YU between I and JI.
-constexpr std::array<Sound, 71> kSounds{{
+// The characters of every sound. Which pictures there are, and in what order, is the engine
+// catalogue's; this table only says what each of its sounds looks like.
+constexpr std::array<Sound, sorami::SoundCount> kSounds{{
     {"A", "ア", "あ"},  {"BA", "バ", "ば"},  {"BE", "ベ", "べ"},  {"BI", "ビ", "び"},  {"BO", "ボ", "ぼ"},
     {"BU", "ブ", "ぶ"}, {"CHI", "チ", "ち"}, {"DA", "ダ", "だ"},  {"DE", "デ", "で"},  {"DI", "ヂ", "ぢ"},
     {"DO", "ド", "ど"}, {"DU", "ヅ", "づ"},  {"E", "エ", "え"},   {"FU", "フ", "ふ"},  {"GA", "ガ", "が"},
@@ -44,26 +50,6 @@ constexpr int kSide = 180;
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kColourTableSize = 256 * 4;
-
-// The glyphs that run into an edge of their picture, and which edge.
-enum class Edge { None, Left, Top, Right, Bottom };
-
-Edge edgeOf(const QString& name)
-{
-    if (name == QLatin1String("0BA"))
-        return Edge::Left;
-    if (name == QLatin1String("0CHI"))
-        return Edge::Top;
-    if (name == QLatin1String("0NE"))
-        return Edge::Bottom;
-    if (name == QLatin1String("0PA"))
-        return Edge::Right;
-    if (name == QLatin1String("DU"))
-        return Edge::Right;
-    if (name == QLatin1String("RI"))
-        return Edge::Bottom;
-    return Edge::None;
-}
 
 // The seam between black ink and white paper uses the neutral entries of the table, darkest first.
 struct Shade {
@@ -107,15 +93,51 @@ void put32(QByteArray& bytes, std::size_t at, unsigned value)
 
 std::vector<KanaGlyph> KanaGlyphs()
 {
+    std::array<int, kSounds.size()> uses{};
     std::vector<KanaGlyph> glyphs;
-    glyphs.reserve(kSounds.size() * 2);
-    for (const Sound& sound : kSounds) {
-        glyphs.push_back({QLatin1String("0") + QLatin1String(sound.name), QString::fromUtf8(sound.katakana)});
+    glyphs.reserve(sorami::KanaCount);
+    for (int index = sorami::KatakanaFirst; index <= sorami::HiraganaLast; ++index) {
+        const std::string name = sorami::PictureName(index);
+        const bool katakana = sorami::ScriptOf(index) == sorami::KanaScript::Katakana;
+        const std::string_view sound = katakana ? std::string_view(name).substr(1) : std::string_view(name);
+        const auto found = std::find_if(kSounds.begin(), kSounds.end(),
+                                        [&](const Sound& entry) { return sound == entry.name; });
+        if (found == kSounds.end()) {
+            throw std::runtime_error("the catalogue's picture " + name + " has no kana to draw");
+        }
+        ++uses[static_cast<std::size_t>(found - kSounds.begin())];
+        glyphs.push_back(
+            {QString::fromStdString(name), QString::fromUtf8(katakana ? found->katakana : found->hiragana)});
     }
-    for (const Sound& sound : kSounds) {
-        glyphs.push_back({QLatin1String(sound.name), QString::fromUtf8(sound.hiragana)});
+    for (std::size_t i = 0; i < kSounds.size(); ++i) {
+        if (uses[i] != 2) {
+            throw std::runtime_error(std::string("the sound ") + kSounds[i].name + " has " +
+                                     std::to_string(uses[i]) + " pictures in the catalogue, not two");
+        }
+    }
+    for (const EdgeRunner& runner : kEdgeRunners) {
+        const bool known = std::any_of(glyphs.begin(), glyphs.end(), [&](const KanaGlyph& glyph) {
+            return glyph.pictureName.toStdString() == runner.pictureName;
+        });
+        if (!known) {
+            throw std::runtime_error("the edge-running picture " + std::string(runner.pictureName) +
+                                     " is not in the catalogue");
+        }
     }
     return glyphs;
+}
+
+QByteArray KanaNamesForCMake(const std::vector<KanaGlyph>& glyphs)
+{
+    QByteArray text =
+        "# Written by the artwork program (tools/artwork) from the engine's kana catalogue, as the\n"
+        "# pictures in kana/ and kana2x/ are: draw them again rather than edit this list.\n"
+        "set(SORAMI_KANA_NAMES\n";
+    for (const KanaGlyph& glyph : glyphs) {
+        text += "    " + glyph.pictureName.toLatin1() + '\n';
+    }
+    text += ")\n";
+    return text;
 }
 
 std::vector<unsigned int> KanaColourTable()
@@ -144,7 +166,7 @@ std::vector<unsigned int> KanaColourTable()
 QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale)
 {
     const int side = qRound(kSide * scale);
-    const Edge edge = edgeOf(glyph.pictureName);
+    const Edge edge = EdgeOf(glyph.pictureName.toStdString());
 
     QPainterPath path;
     path.addText(0, 0, fonts.serifBlack(1000), glyph.character);

@@ -15,8 +15,13 @@ struct KanaGlyph {
     QString character;   // the kana the picture shows
 };
 
-// The 142 kana pictures: the hiragana under their sound's name, the katakana with a "0" in front.
+// The engine catalogue's 142 kana pictures in its index order, each with the character it shows.
+// Throws std::runtime_error when the catalogue and this program's characters or edge-runners
+// disagree: a picture without a character, a sound without both its pictures, an unknown name.
 std::vector<KanaGlyph> KanaGlyphs();
+
+// The list of picture names the resources are built from (resources/KanaPictures.cmake).
+QByteArray KanaNamesForCMake(const std::vector<KanaGlyph>& glyphs);
 
 // The 256-entry colour table every kana picture shares (0xAARRGGBB, alpha 0).
 std::vector<unsigned int> KanaColourTable();

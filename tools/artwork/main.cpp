@@ -1,5 +1,7 @@
 // Draws every picture the program carries: the 142 kana pictures, the window artwork and the
-// application icon, into the resources folder given with --out.
+// application icon, into the resources folder given with --out. The kana are the engine
+// catalogue's; at scale 1 their names also go into KanaPictures.cmake, the list the resources
+// are built from, so the catalogue is the one place that names them.
 //
 //   sorami_artwork --out <resources folder> [--scale <factor>]
 //
@@ -26,6 +28,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -83,9 +86,14 @@ void drawAll(const Options& options)
     const QString tag = scaleTag(options.scale);
     const bool baseSet = tag.isEmpty();
 
+    const std::vector<artwork::KanaGlyph> glyphs = artwork::KanaGlyphs();
+    if (baseSet) {
+        writeFile(QDir(options.outDir).filePath(QStringLiteral("KanaPictures.cmake")),
+                  artwork::KanaNamesForCMake(glyphs));
+    }
     const QString kanaDir = subfolder(options.outDir, QLatin1String("kana") + tag);
     int kanaCount = 0;
-    for (const artwork::KanaGlyph& glyph : artwork::KanaGlyphs()) {
+    for (const artwork::KanaGlyph& glyph : glyphs) {
         const QImage picture = artwork::DrawKanaPicture(glyph, fonts, options.scale);
         if (baseSet) {
             writeFile(QDir(kanaDir).filePath(glyph.pictureName + QLatin1String(".bmp")),
