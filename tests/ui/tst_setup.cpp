@@ -89,6 +89,7 @@ private slots:
     void choicesKeptForNextQuiz();
     void aboutAndHelpPlacement();
     void quitAnsweredNo();
+    void lockedSetupWindowKeepsTheName();
 };
 
 void TestSetup::controls_data()
@@ -558,6 +559,24 @@ void TestSetup::quitAnsweredNo()
     QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
     QVERIFY(run.Form1()->isVisible());
     QCOMPARE(focusName(), QStringLiteral("RadioButton4"));
+}
+
+// Found by the soak: a click on the name box while the help window locks the
+// setup window must not empty the name, as no click on a locked window does
+// anything.
+void TestSetup::lockedSetupWindowKeepsTheName()
+{
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    QLineEdit* name = run.NameBox();
+    name->setText(QStringLiteral("Aiko"));
+
+    run.HelpItem(run.Form1())->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(run.Form3()));
+    QVERIFY(!run.Form1()->isEnabled());
+
+    ProgramDriver::ClickThroughWindow(name);
+    QCOMPARE(name->text(), QStringLiteral("Aiko"));
 }
 
 SORAMI_TEST_MAIN(TestSetup)
