@@ -139,8 +139,13 @@ public:
     // start plaque clicked: the quiz window is up and active.
     void StartQuiz(const QString& customCount)
     {
-        if (!m_run.ReachSetup())
-            throw std::runtime_error("the splash window did not hand over to the setup window");
+        // The hand-over is waited for here rather than by the driver's ReachSetup: Qt Test's
+        // wait for an active window runs more of the event loop and adds about a quarter of a
+        // megabyte to the peak memory measured.
+        WaitActive(m_run.Form7());
+        // The splash timer's handler, without waiting the five seconds.
+        m_run.Form7()->Timer1Timer();
+        WaitActive(m_run.Form1());
 
         m_run.TickScripts(true, true);
         m_run.Tick(m_run.HintBox(), true);
