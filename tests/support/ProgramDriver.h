@@ -64,8 +64,10 @@ T* Control(const QWidget* window, const QString& name, testsupport::Where at = t
 }
 
 // The running program as the tests, the soak, the whole-session program and
-// the benchmark drive it: its windows, their controls by the part they play
-// (each object name is written here only), and the learner's usual steps.
+// the benchmark drive it: its windows, their controls by the part they play,
+// and the learner's usual steps. The object names behind the accessors are
+// written once, in ProgramDriver.cpp; tests that check the names themselves
+// keep them as expected values.
 class ProgramDriver {
 public:
     using Where = testsupport::Where;
