@@ -19,14 +19,12 @@
 // Started by bench_ui; it needs no display (QT_QPA_PLATFORM=offscreen).
 
 #include <QAction>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <cstdint>
@@ -41,6 +39,7 @@
 #include "KanaCatalogue.h"
 #include "MessageBox.h"
 #include "Pictures.h"
+#include "ProgramDriver.h"
 #include "QuizState.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -52,14 +51,6 @@
 namespace {
 
 volatile unsigned g_sink = 0;
-
-template <typename T> T* Control(const QWidget* window, const char* name)
-{
-    T* control = window->findChild<T*>(QString::fromLatin1(name));
-    if (control == nullptr)
-        throw std::runtime_error(std::string("no control ") + name);
-    return control;
-}
 
 void WaitActive(QWidget* window)
 {
@@ -89,8 +80,6 @@ void Click(QWidget* control, QPoint at)
     QCoreApplication::sendEvent(control, &release);
     QCoreApplication::processEvents();
 }
-
-void ClickBox(QWidget* box) { Click(box, QPoint(6, box->height() / 2)); }
 
 void PressKey(QWidget* target, int key, const QString& text)
 {
@@ -142,34 +131,36 @@ private:
 
 class Driver final {
 public:
-    explicit Driver(Program& program) : m_program(program), m_windows(program.Windows()) {}
+    explicit Driver(Program& program) : m_program(program), m_run(program) {}
+
+    ProgramDriver& Run() { return m_run; }
 
     // Splash to setup, the choices by mouse, a custom count typed in, the
     // start plaque clicked: the quiz window is up and active.
     void StartQuiz(const QString& customCount)
     {
-        WaitActive(m_windows.Form7);
+        // The hand-over is waited for here rather than by the driver's ReachSetup: Qt Test's
+        // wait for an active window runs more of the event loop and adds about a quarter of a
+        // megabyte to the peak memory measured.
+        WaitActive(m_run.Form7());
         // The splash timer's handler, without waiting the five seconds.
-        m_windows.Form7->Timer1Timer();
-        TForm1* form1 = m_windows.Form1;
-        WaitActive(form1);
+        m_run.Form7()->Timer1Timer();
+        WaitActive(m_run.Form1());
 
-        for (const char* name : {"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}) {
-            auto* box = Control<QCheckBox>(form1, name);
-            if (!box->isChecked())
-                ClickBox(box);
-        }
+        m_run.TickScripts(true, true);
+        m_run.Tick(m_run.HintBox(), true);
+        m_run.Tick(m_run.MistakenFirstBox(), true);
         if (customCount.isEmpty()) {
-            ClickBox(Control<QRadioButton>(form1, "RadioButton6"));
+            m_run.ChooseLength(6);
         } else {
-            ClickBox(Control<QRadioButton>(form1, "RadioButton7"));
-            auto* count = Control<QLineEdit>(form1, "Edit1");
+            m_run.ChooseLength(7);
+            QLineEdit* count = m_run.CountBox();
             Click(count, QPoint(5, count->height() / 2));
             TypeText(count, customCount);
         }
-        Click(Control<QWidget>(form1, "Image2"), QPoint(20, 60));
+        m_run.ClickStart();
 
-        TForm2* form2 = m_windows.Form2;
+        TForm2* form2 = m_run.Form2();
         if (!form2->isVisible())
             throw std::runtime_error("the start plaque did not start a quiz");
         WaitActive(form2);
@@ -182,8 +173,7 @@ public:
     // Enter: the verdict is up, the focus on NEXT.
     void Answer(bool right)
     {
-        TForm2* form2 = m_windows.Form2;
-        auto* edit = Control<QLineEdit>(form2, "Edit1");
+        QLineEdit* edit = m_run.AnswerBox();
         if (QApplication::focusWidget() != edit)
             throw std::runtime_error("the answer box does not have the focus");
         const int index = m_program.State().CurrentIndex;
@@ -192,7 +182,7 @@ public:
         TypeText(edit, text);
         PressKey(edit, Qt::Key_Return, QStringLiteral("\r"));
         QCoreApplication::processEvents();
-        if (FocusedControl() != Control<QPushButton>(form2, "Button2"))
+        if (FocusedControl() != m_run.NextButton())
             throw std::runtime_error("the verdict did not move the focus to NEXT");
         ++m_answered;
     }
@@ -206,14 +196,14 @@ public:
 
     void VisitHelpAndAbout()
     {
-        TForm2* form2 = m_windows.Form2;
-        Control<QAction>(form2, "N1")->trigger();
-        WaitActive(m_windows.Form3);
-        m_windows.Form3->close();
+        TForm2* form2 = m_run.Form2();
+        m_run.HelpItem(form2)->trigger();
+        WaitActive(m_run.Form3());
+        m_run.Form3()->close();
         WaitActive(form2);
-        Control<QAction>(form2, "About1")->trigger();
-        WaitActive(m_windows.Form5);
-        m_windows.Form5->close();
+        m_run.AboutItem(form2)->trigger();
+        WaitActive(m_run.Form5());
+        m_run.Form5()->close();
         WaitActive(form2);
     }
 
@@ -221,7 +211,7 @@ public:
 
 private:
     Program& m_program;
-    WindowSet& m_windows;
+    ProgramDriver m_run;
     int m_answered = 0;
 };
 
@@ -254,9 +244,8 @@ void NextRun(Program& program, int samples)
     Driver driver(program);
     driver.StartQuiz(QStringLiteral("999"));
 
-    TForm2* form2 = program.Windows().Form2;
-    auto* next = Control<QPushButton>(form2, "Button2");
-    auto* kana = Control<QLabel>(form2, "Image1");
+    QPushButton* next = driver.Run().NextButton();
+    QLabel* kana = driver.Run().KanaPicture();
     auto* paints = new PaintCounter(kana);
     kana->installEventFilter(paints);
 

@@ -42,7 +42,9 @@
 #include "MessageBox.h"
 #include "QuestionDraw.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
 #include "Startup.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -113,34 +115,32 @@ public:
 
 private:
     // ---- the program ----
-    TForm7* form7() { return m_program->Windows().Form7; }
-    TForm1* form1() { return m_program->Windows().Form1; }
-    TForm2* form2() { return m_program->Windows().Form2; }
-    TForm3* form3() { return m_program->Windows().Form3; }
-    TForm5* form5() { return m_program->Windows().Form5; }
-    TForm6* form6() { return m_program->Windows().Form6; }
+    const StartedProgram& run() const { return *m_program; }
+    TForm7* form7() { return m_program->Form7(); }
+    TForm1* form1() { return m_program->Form1(); }
+    TForm2* form2() { return m_program->Form2(); }
+    TForm3* form3() { return m_program->Form3(); }
+    TForm5* form5() { return m_program->Form5(); }
+    TForm6* form6() { return m_program->Form6(); }
     sorami::QuizState& state() { return m_program->State(); }
-    QList<QWidget*> windows() { return {form7(), form1(), form2(), form3(), form5(), form6()}; }
+    QList<QWidget*> windows() { return m_program->All(); }
 
-    template <typename T> T* child(QWidget* window, const char* name)
+    // 0..6, the seven length buttons.
+    QRadioButton* radio(int i) { return run().LengthButton(i + 1); }
+    QList<QCheckBox*> checkBoxes()
     {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        Q_ASSERT(found);
-        return found;
+        return {run().HiraganaBox(), run().KatakanaBox(), run().HintBox(), run().MistakenFirstBox()};
     }
-    QRadioButton* radio(int i)
+    QLineEdit* countBox() { return run().CountBox(); }
+    QLineEdit* nameBox() { return run().NameBox(); }
+    QLineEdit* answerBox() { return run().AnswerBox(); }
+    QPushButton* checkButton() { return run().CheckButton(); }
+    QPushButton* nextButton() { return run().NextButton(); }
+    QList<QLabel*> resultLabels()
     {
-        return child<QRadioButton>(form1(),
-                                   QStringLiteral("RadioButton%1").arg(i + 1).toLatin1().constData());
+        return {run().ResultName(), run().ResultCount(), run().ResultCorrect(), run().ResultWrong(),
+                run().ResultPercent()};
     }
-    QCheckBox* check(const char* name) { return child<QCheckBox>(form1(), name); }
-    QLineEdit* countBox() { return child<QLineEdit>(form1(), "Edit1"); }
-    QLineEdit* nameBox() { return child<QLineEdit>(form1(), "Edit2"); }
-    QLineEdit* answerBox() { return child<QLineEdit>(form2(), "Edit1"); }
-    QPushButton* checkButton() { return child<QPushButton>(form2(), "Button1"); }
-    QPushButton* nextButton() { return child<QPushButton>(form2(), "Button2"); }
-    QLabel* quizLabel(const char* name) { return child<QLabel>(form2(), name); }
-    QLabel* resultLabel(const char* name) { return child<QLabel>(form6(), name); }
 
     // ---- randomness ----
     int pick(int n) { return static_cast<int>(m_rng.bounded(static_cast<quint32>(n))); }
@@ -168,7 +168,7 @@ private:
     Expectation resultsAction();
     Expectation commonAction(Phase phase);
     Expectation keyAction(Phase phase);
-    Expectation triggerMenu(QWidget* window, const char* item, Phase phase);
+    Expectation triggerMenu(QWidget* window, QAction* action, Phase phase);
     Expectation plaqueClick();
     Expectation expectJudgement(const QString& typed);
     Expectation expectNext();
@@ -181,7 +181,7 @@ private:
     quint32 m_seed;
     QRandomGenerator m_rng;
     int m_steps;
-    std::unique_ptr<Program> m_program;
+    std::unique_ptr<StartedProgram> m_program;
     std::deque<QString> m_log;
     std::deque<int> m_draws;
     QList<QUrl> m_opened;
@@ -200,18 +200,7 @@ QString Session::randomLetters(int count)
     return text;
 }
 
-void Session::click(QWidget* control)
-{
-    QWidget* window = control->window();
-    // A click brings its window to the front first, as on a desktop, where a
-    // disabled window cannot be activated.
-    if (window->isEnabled() && QApplication::activeWindow() != window) {
-        window->activateWindow();
-        QCoreApplication::processEvents();
-    }
-    const QPoint at = control->mapTo(window, control->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-}
+void Session::click(QWidget* control) { ProgramDriver::ClickThroughWindow(control); }
 
 void Session::key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods)
 {
@@ -234,19 +223,19 @@ void Session::paste(QWidget* window, const QString& text)
 Phase Session::observedPhase() const
 {
     const auto v = [](const QWidget* w) { return w->isVisible(); };
-    const WindowSet& set = m_program->Windows();
-    const bool overlay3 = v(set.Form3), overlay5 = v(set.Form5);
+    const StartedProgram& set = *m_program;
+    const bool overlay3 = v(set.Form3()), overlay5 = v(set.Form5());
     if (overlay3 && overlay5)
         return Phase::None;
     const bool overlay = overlay3 || overlay5;
-    const int shownCount = v(set.Form7) + v(set.Form1) + v(set.Form2) + v(set.Form6);
+    const int shownCount = v(set.Form7()) + v(set.Form1()) + v(set.Form2()) + v(set.Form6());
     if (shownCount != 1)
         return Phase::None;
-    if (v(set.Form7))
+    if (v(set.Form7()))
         return overlay ? Phase::None : Phase::Splash;
-    if (v(set.Form1))
+    if (v(set.Form1()))
         return overlay ? Phase::OverlayOnSetup : Phase::Setup;
-    if (v(set.Form2))
+    if (v(set.Form2()))
         return overlay ? Phase::OverlayOnQuiz : Phase::Quiz;
     return overlay ? Phase::None : Phase::Results;
 }
@@ -254,9 +243,7 @@ Phase Session::observedPhase() const
 QString Session::visibleNames() const
 {
     QStringList names;
-    const WindowSet& set = m_program->Windows();
-    for (const QWidget* w : std::initializer_list<const QWidget*>{set.Form7, set.Form1, set.Form2, set.Form3,
-                                                                  set.Form5, set.Form6}) {
+    for (const QWidget* w : m_program->All()) {
         if (w->isVisible())
             names << w->objectName() + (w->isEnabled() ? QString() : QStringLiteral("(locked)"));
     }
@@ -276,18 +263,19 @@ QString Session::fingerprint(bool withFocus)
                      .arg(pointText(w->pos()));
     for (int i = 0; i < 7; ++i)
         parts << QStringLiteral("r%1").arg(radio(i)->isChecked());
-    for (const char* name : {"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"})
-        parts << QStringLiteral("c%1").arg(check(name)->isChecked());
+    for (const QCheckBox* box : checkBoxes())
+        parts << QStringLiteral("c%1").arg(box->isChecked());
     parts << countBox()->text() << QString::number(ownEnabled(countBox())) << nameBox()->text()
           << num(form1()->PendingLength());
     parts << answerBox()->text() << QString::number(ownEnabled(answerBox()))
           << QString::number(ownEnabled(checkButton())) << QString::number(ownEnabled(nextButton()));
-    for (const char* name : {"Label2", "Label4"})
-        parts << quizLabel(name)->text();
-    for (const char* name : {"Image3", "Image4", "Image5", "Image6"})
-        parts << QString::number(shown(quizLabel(name)));
-    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"})
-        parts << resultLabel(name)->text();
+    for (const QLabel* label : {run().AnswerLabel(), run().ProgressLabel()})
+        parts << label->text();
+    for (const QLabel* picture :
+         {run().CorrectVerdict(), run().MistakeVerdict(), run().HiraganaBadge(), run().KatakanaBadge()})
+        parts << QString::number(shown(picture));
+    for (const QLabel* label : resultLabels())
+        parts << label->text();
     const sorami::QuizState& s = state();
     parts << num(s.AskedCount) << num(s.CorrectCount) << QString::number(s.WrongCount) << num(s.QuestionCount)
           << QString::number(s.CurrentIndex) << QString::fromStdString(s.PlayerName);
@@ -356,33 +344,33 @@ QString Session::invariants()
             !ownEnabled(answerBox()) && !ownEnabled(checkButton()) && ownEnabled(nextButton());
         if (!question && !verdict)
             return QStringLiteral("the quiz window shows neither a question nor a verdict");
-        const bool right = shown(quizLabel("Image3")), wrong = shown(quizLabel("Image4"));
+        const bool right = shown(run().CorrectVerdict()), wrong = shown(run().MistakeVerdict());
         const QString progress = QString::fromStdString(s.ProgressText());
         if (question) {
-            if (right || wrong || !quizLabel("Label2")->text().isEmpty())
+            if (right || wrong || !run().AnswerLabel()->text().isEmpty())
                 return QStringLiteral("a question is up with a verdict still shown");
             const QString expected = s.AskedCount == 0 ? QString() : progress;
-            if (quizLabel("Label4")->text() != expected)
+            if (run().ProgressLabel()->text() != expected)
                 return QStringLiteral("progress reads '%1' during a question, expected '%2'")
-                    .arg(quizLabel("Label4")->text(), expected);
+                    .arg(run().ProgressLabel()->text(), expected);
         } else {
             if (right == wrong || right != m_lastVerdictRight)
                 return QStringLiteral("the verdict pictures do not show the verdict");
             if (s.AskedCount < 1)
                 return QStringLiteral("a verdict is up before any answer");
-            if (quizLabel("Label4")->text() != progress)
+            if (run().ProgressLabel()->text() != progress)
                 return QStringLiteral("progress reads '%1' after an answer, expected '%2'")
-                    .arg(quizLabel("Label4")->text(), progress);
-            if (quizLabel("Label2")->text() != QString::fromStdString(sorami::AnswerText(s.CurrentIndex)))
+                    .arg(run().ProgressLabel()->text(), progress);
+            if (run().AnswerLabel()->text() != QString::fromStdString(sorami::AnswerText(s.CurrentIndex)))
                 return QStringLiteral("the answer label reads '%1' for kana %2")
-                    .arg(quizLabel("Label2")->text())
+                    .arg(run().AnswerLabel()->text())
                     .arg(s.CurrentIndex);
         }
         if (s.CurrentIndex < sorami::KatakanaFirst || s.CurrentIndex > sorami::HiraganaLast)
             return QStringLiteral("no kana on screen during a quiz");
-        if (quizLabel("Image1")->pixmap().isNull())
+        if (run().KanaPicture()->pixmap().isNull())
             return QStringLiteral("the quiz window shows no kana picture");
-        const bool h = shown(quizLabel("Image5")), k = shown(quizLabel("Image6"));
+        const bool h = shown(run().HiraganaBadge()), k = shown(run().KatakanaBadge());
         const bool katakana = s.CurrentIndex <= sorami::KatakanaLast;
         if (s.HintEnabled ? (h == k || k != katakana) : (h || k))
             return QStringLiteral("wrong hint badge for kana %1 (hints %2, H %3, K %4)")
@@ -427,9 +415,9 @@ QString Session::invariants()
     // The results window shows the figures of the quiz just ended.
     if (phase == Phase::Results) {
         const sorami::QuizResult r = s.ResultFigures();
-        const QStringList shownFigures{resultLabel("Label1")->text(), resultLabel("Label2")->text(),
-                                       resultLabel("Label3")->text(), resultLabel("Label4")->text(),
-                                       resultLabel("Label5")->text()};
+        QStringList shownFigures;
+        for (const QLabel* label : resultLabels())
+            shownFigures << label->text();
         const QStringList expected{QString::fromStdString(r.PlayerName),
                                    QString::fromStdString(r.QuestionCountText),
                                    QString::fromStdString(r.CorrectText), QString::fromStdString(r.WrongText),
@@ -437,7 +425,7 @@ QString Session::invariants()
         if (shownFigures != expected)
             return QStringLiteral("the results read '%1', expected '%2'")
                 .arg(shownFigures.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
-        if (active == form6() && QApplication::focusWidget() != child<QPushButton>(form6(), "Button1"))
+        if (active == form6() && QApplication::focusWidget() != run().ResultsClose())
             return QStringLiteral("the results window is active without the focus on Close");
     }
     return {};
@@ -531,20 +519,17 @@ Expectation Session::expectResultsClosed(const QString& action)
     return e;
 }
 
-Expectation Session::triggerMenu(QWidget* window, const char* item, Phase phase)
+Expectation Session::triggerMenu(QWidget* window, QAction* action, Phase phase)
 {
-    auto* action = window->findChild<QAction*>(QString::fromLatin1(item));
-    Q_ASSERT(action);
     Expectation e;
-    e.action = QStringLiteral("menu %1.%2").arg(window->objectName(), QString::fromLatin1(item));
-    const QString name = QString::fromLatin1(item);
-    if (name == QLatin1String("Quit1")) {
+    e.action = QStringLiteral("menu %1.%2").arg(window->objectName(), action->objectName());
+    if (action == run().QuitItem(window)) {
         // Yes ends the program and is kept for the end of a sequence.
         MessageBox::setNextAnswer(false);
         e.messages = QStringList{QuitQuestion};
         e.unchanged = true;
         e.focusKept = true;
-    } else if (name == QLatin1String("MainMenu2")) {
+    } else if (window == form2() && action == run().MainMenuItem()) {
         const bool yes = chance(50);
         MessageBox::setNextAnswer(yes);
         e.action += yes ? QStringLiteral(" (Yes)") : QStringLiteral(" (No)");
@@ -565,7 +550,7 @@ Expectation Session::triggerMenu(QWidget* window, const char* item, Phase phase)
                 return QString();
             };
         }
-    } else if (name == QLatin1String("About1")) {
+    } else if (action == run().AboutItem(window)) {
         e.phases = std::set<Phase>{phase == Phase::Setup ? Phase::OverlayOnSetup : Phase::OverlayOnQuiz};
         e.check = [this, window] {
             const QPoint expected = window->pos() + QPoint(150, 80);
@@ -599,7 +584,7 @@ Expectation Session::plaqueClick()
         if (radio(i)->isChecked())
             selected = i;
     }
-    const bool hiragana = check("CheckBox3")->isChecked(), katakana = check("CheckBox4")->isChecked();
+    const bool hiragana = run().HiraganaBox()->isChecked(), katakana = run().KatakanaBox()->isChecked();
     const QString custom = countBox()->text();
     double length = form1()->PendingLength();
 
@@ -640,7 +625,7 @@ Expectation Session::plaqueClick()
 
     const QPoint setupAt = form1()->pos();
     const std::string script = hiragana && katakana ? "3" : hiragana ? "1" : "2";
-    const bool hint = check("CheckBox5")->isChecked(), mistakenFirst = check("CheckBox6")->isChecked();
+    const bool hint = run().HintBox()->isChecked(), mistakenFirst = run().MistakenFirstBox()->isChecked();
     const std::string name = nameBox()->text().toStdString();
     const QString before = fingerprint();
 
@@ -682,12 +667,12 @@ Expectation Session::plaqueClick()
             if (form2()->pos() != setupAt)
                 return QStringLiteral("the quiz window is at %1, the setup window stood at %2")
                     .arg(pointText(form2()->pos()), pointText(setupAt));
-            if (!quizLabel("Label4")->text().isEmpty())
+            if (!run().ProgressLabel()->text().isEmpty())
                 return QStringLiteral("the first question shows a progress");
             return QString();
         };
     }
-    click(child<QWidget>(form1(), "Image2"));
+    click(run().StartPlaque());
     return e;
 }
 
@@ -703,12 +688,12 @@ Expectation Session::splashAction()
         return e;
     }
     if (roll < 7) {
-        const char* names[] = {"Image1", "Label1", "Label2"};
-        const char* name = names[pick(3)];
-        e.action = QStringLiteral("click splash %1").arg(QString::fromLatin1(name));
+        QLabel* const targets[] = {run().SplashPicture(), run().SplashCredit(), run().SplashLink()};
+        QLabel* target = targets[pick(3)];
+        e.action = QStringLiteral("click splash %1").arg(target->objectName());
         e.unchanged = true;
         const qsizetype opened = m_opened.size();
-        const bool link = QLatin1String(name) == QLatin1String("Label2");
+        const bool link = target == run().SplashLink();
         e.check = [this, opened, link] {
             const qsizetype expected = opened + (link ? 1 : 0);
             if (m_opened.size() != expected)
@@ -717,7 +702,7 @@ Expectation Session::splashAction()
                 return QStringLiteral("the splash link opened %1").arg(m_opened.last().toString());
             return QString();
         };
-        click(child<QWidget>(form7(), name));
+        click(target);
         return e;
     }
     return keyAction(Phase::Splash);
@@ -746,13 +731,11 @@ Expectation Session::setupAction()
     }
     if (roll < 30) {
         // The script boxes are ticked more often than cleared, so quizzes start.
-        const char* names[] = {"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"};
-        const char* name = names[pick(4)];
-        QCheckBox* box = check(name);
+        QCheckBox* box = checkBoxes().at(pick(4));
         if (box->isChecked() && chance(50))
             return keyAction(Phase::Setup);
         const bool wasTicked = box->isChecked();
-        e.action = QStringLiteral("click %1").arg(QString::fromLatin1(name));
+        e.action = QStringLiteral("click %1").arg(box->objectName());
         e.phases = std::set<Phase>{Phase::Setup};
         e.check = [box, wasTicked] {
             return box->isChecked() == wasTicked ? QStringLiteral("the check box did not toggle") : QString();
@@ -826,7 +809,7 @@ Expectation Session::setupAction()
     if (roll < 74)
         return plaqueClick();
     if (roll < 82) {
-        const char* items[] = {"Quit1", "About1", "Hiraganahelp1"};
+        QAction* const items[] = {run().QuitItem(form1()), run().AboutItem(form1()), run().HelpItem(form1())};
         return triggerMenu(form1(), items[pick(3)], Phase::Setup);
     }
     return commonAction(Phase::Setup);
@@ -893,18 +876,20 @@ Expectation Session::quizAction()
         return e;
     }
     if (roll < 64) {
-        const char* names[] = {"Image1", "Image2", "Label2", "Label4",
-                               "Image3", "Image4", "Image5", "Image6"};
-        QWidget* target = child<QWidget>(form2(), names[pick(8)]);
+        QWidget* const targets[] = {run().KanaPicture(),   run().QuizBackground(), run().AnswerLabel(),
+                                    run().ProgressLabel(), run().CorrectVerdict(), run().MistakeVerdict(),
+                                    run().HiraganaBadge(), run().KatakanaBadge()};
+        QWidget* target = targets[pick(8)];
         if (!shown(target))
-            target = child<QWidget>(form2(), "Image2");
+            target = run().QuizBackground();
         e.action = QStringLiteral("click quiz %1").arg(target->objectName());
         e.unchanged = true;
         click(target);
         return e;
     }
     if (roll < 74) {
-        const char* items[] = {"MainMenu2", "Quit1", "About1", "N1"};
+        QAction* const items[] = {run().MainMenuItem(), run().QuitItem(form2()), run().AboutItem(form2()),
+                                  run().HelpItem(form2())};
         return triggerMenu(form2(), items[pick(4)], Phase::Quiz);
     }
     return commonAction(Phase::Quiz);
@@ -925,22 +910,25 @@ Expectation Session::overlayAction(Phase phase)
         return e;
     }
     if (roll < 55) {
-        const char* name = "Image1";
+        QLabel* target = run().HelpChart();
         if (overlay == form5()) {
-            const char* names[] = {"Image1", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
-            name = names[pick(7)];
+            QLabel* const targets[] = {run().AboutPicture(),        run().AboutTopLine(),
+                                       run().AboutProgramCaption(), run().AboutMakerCaption(),
+                                       run().AboutCloseText(),      run().AboutProgramLink(),
+                                       run().AboutMakerLink()};
+            target = targets[pick(7)];
         }
-        const QLatin1String n(name);
-        const bool closes = n == QLatin1String("Image1") || n == QLatin1String("Label4");
-        const bool link = n == QLatin1String("Label5") || n == QLatin1String("Label6");
-        e.action = QStringLiteral("click %1.%2").arg(overlay->objectName(), n);
+        const bool closes =
+            target == run().HelpChart() || target == run().AboutPicture() || target == run().AboutCloseText();
+        const bool link = target == run().AboutProgramLink() || target == run().AboutMakerLink();
+        e.action = QStringLiteral("click %1.%2").arg(overlay->objectName(), target->objectName());
         if (closes) {
             e.phases = std::set<Phase>{beneath};
         } else {
             e.unchanged = true;
             const qsizetype opened = m_opened.size();
             const QUrl expected(
-                (n == QLatin1String("Label5") ? homepages::ProgramAddress : homepages::MakerAddress) +
+                (target == run().AboutProgramLink() ? homepages::ProgramAddress : homepages::MakerAddress) +
                 QLatin1Char('/'));
             e.check = [this, opened, link, expected] {
                 if (m_opened.size() != opened + (link ? 1 : 0))
@@ -950,7 +938,7 @@ Expectation Session::overlayAction(Phase phase)
                 return QString();
             };
         }
-        click(child<QWidget>(overlay, name));
+        click(target);
         return e;
     }
     if (roll < 75) {
@@ -981,7 +969,7 @@ Expectation Session::resultsAction()
     const int roll = pick(100);
     if (roll < 20) {
         Expectation e = expectResultsClosed(QStringLiteral("click Close on the results"));
-        click(child<QWidget>(form6(), "Button1"));
+        click(run().ResultsClose());
         return e;
     }
     if (roll < 35) {
@@ -993,7 +981,7 @@ Expectation Session::resultsAction()
         Expectation e;
         e.action = QStringLiteral("click the results picture");
         e.unchanged = true;
-        click(child<QWidget>(form6(), chance(50) ? "Image1" : "Label5"));
+        click(chance(50) ? run().ResultsBackground() : run().ResultPercent());
         return e;
     }
     return commonAction(Phase::Results);
@@ -1036,8 +1024,7 @@ Expectation Session::keyAction(Phase phase)
             e = expectNext();
             e.action = action;
         }
-    } else if (phase == Phase::Results && window == form6() && presses &&
-               focus == child<QPushButton>(form6(), "Button1")) {
+    } else if (phase == Phase::Results && window == form6() && presses && focus == run().ResultsClose()) {
         const QString action = e.action;
         e = expectResultsClosed(action);
     } else if (phase == Phase::Setup && focus == countBox() && printable &&
@@ -1208,7 +1195,7 @@ QString Session::endProgram(Phase phase)
                                                : static_cast<QWidget*>(form2());
     QAction* quit = nullptr;
     if (phase != Phase::Splash && chance(50))
-        quit = closing->findChild<QAction*>(QStringLiteral("Quit1"));
+        quit = run().QuitItem(closing);
     const QString what = quit ? QStringLiteral("File, Quit answered Yes on %1").arg(closing->objectName())
                               : QStringLiteral("close %1 through its frame").arg(closing->objectName());
     m_log.push_back(QStringLiteral("[%1] %2").arg(phaseName(phase), what));
@@ -1241,13 +1228,11 @@ QString Session::endProgram(Phase phase)
 QString Session::Run()
 {
     // The kana come from the same seed as the learner's actions: a seed replays the whole run.
-    m_program = std::make_unique<Program>(std::make_unique<sorami::SeededRandomSource>(m_seed));
-    m_program->Start(*qApp);
+    m_program = std::make_unique<StartedProgram>(std::make_unique<sorami::SeededRandomSource>(m_seed));
     homepages::SetOpener([this](const QUrl& url) {
         m_opened << url;
         return true;
     });
-    MessageBox::Recording recording;
 
     QString problem;
     if (!QTest::qWaitForWindowActive(form7()))
@@ -1305,7 +1290,6 @@ class SoakWindows final : public QObject {
 private slots:
     void soak_data();
     void soak();
-    void lockedSetupWindowKeepsTheName();
     void cleanupTestCase();
 };
 
@@ -1332,32 +1316,6 @@ void SoakWindows::soak()
         QFAIL(qPrintable(QStringLiteral("seed %1 (replay with SOAK_SEED=%1)\n%2").arg(seed).arg(problem)));
 }
 
-// Found by the soak: a click on the name box of the setup window while the
-// help window locks it must not empty the name, as no click on a locked
-// window does anything.
-void SoakWindows::lockedSetupWindowKeepsTheName()
-{
-    Program program;
-    program.Start(*qApp);
-    MessageBox::Recording recording;
-    WindowSet& set = program.Windows();
-    QVERIFY(QTest::qWaitForWindowActive(set.Form7));
-    set.Form7->Timer1Timer();
-    QVERIFY(QTest::qWaitForWindowActive(set.Form1));
-    auto* name = set.Form1->findChild<QLineEdit*>(QStringLiteral("Edit2"));
-    QVERIFY(name);
-    name->setText(QStringLiteral("Aiko"));
-
-    set.Form1->findChild<QAction*>(QStringLiteral("Hiraganahelp1"))->trigger();
-    QVERIFY(QTest::qWaitForWindowActive(set.Form3));
-    QVERIFY(!set.Form1->isEnabled());
-
-    const QPoint at = name->mapTo(set.Form1, name->rect().center());
-    QTest::mouseClick(set.Form1->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(name->text(), QStringLiteral("Aiko"));
-    program.Finish();
-}
-
 void SoakWindows::cleanupTestCase()
 {
     QStringList tally;
@@ -1366,6 +1324,6 @@ void SoakWindows::cleanupTestCase()
     qInfo("steps begun per phase: %s", qPrintable(tally.join(QStringLiteral(", "))));
 }
 
-QTEST_MAIN(SoakWindows)
+SORAMI_TEST_MAIN(SoakWindows)
 
 #include "tst_soak.moc"

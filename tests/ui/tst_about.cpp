@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "HomePages.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit5.h"
-#include "tst_protocol_harness.h"
 
 class TestAbout final : public QObject {
     Q_OBJECT
@@ -34,9 +35,9 @@ private slots:
     void desktopCloseUnlocks();
 
 private:
-    QLabel* label(const char* name);
+    QLabel* label(const QString& name);
 
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
     QList<QUrl> m_opened;
     bool m_openerResult = true;
 };
@@ -49,7 +50,7 @@ void TestAbout::init()
         m_opened << url;
         return m_openerResult;
     });
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -59,10 +60,7 @@ void TestAbout::cleanup()
     homepages::SetOpener({});
 }
 
-QLabel* TestAbout::label(const char* name)
-{
-    return m_run->Form5()->findChild<QLabel*>(QString::fromLatin1(name));
-}
+QLabel* TestAbout::label(const QString& name) { return Control<QLabel>(m_run->Form5(), name); }
 
 void TestAbout::windowAtCreation()
 {
@@ -75,8 +73,7 @@ void TestAbout::windowAtCreation()
     QVERIFY(form5->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(form5->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!form5->testAttribute(Qt::WA_DeleteOnClose));
-    QLabel* image1 = label("Image1");
-    QVERIFY(image1);
+    QLabel* image1 = m_run->AboutPicture();
     QCOMPARE(image1->geometry(), QRect(0, 0, 206, 226));
     QCOMPARE(image1->pixmap().size(), QSize(206, 226));
 }
@@ -117,8 +114,7 @@ void TestAbout::texts()
     QFETCH(bool, link);
     QFETCH(QColor, colour);
 
-    QLabel* l = label(name.toLatin1().constData());
-    QVERIFY(l);
+    QLabel* l = label(name);
     QCOMPARE(l->text(), text);
     QCOMPARE(l->pos(), at);
     QCOMPARE(l->font().family(), VerdanaFamily());
@@ -141,8 +137,8 @@ void TestAbout::textsStayInsideTheWindow()
         QVERIFY2(l->width() >= needed, name);
         QVERIFY2(window.contains(l->geometry()), name);
     }
-    QVERIFY(label("Label2")->geometry().right() < label("Label5")->x());
-    QVERIFY(label("Label3")->geometry().right() < label("Label6")->x());
+    QVERIFY(m_run->AboutProgramCaption()->geometry().right() < m_run->AboutProgramLink()->x());
+    QVERIFY(m_run->AboutMakerCaption()->geometry().right() < m_run->AboutMakerLink()->x());
 }
 
 void TestAbout::textsNarrowedNoMoreThanNeeded()
@@ -187,7 +183,7 @@ void TestAbout::placedByItsOpener()
 
     TForm5* form5 = m_run->Form5();
     if (from == QLatin1String("quiz")) {
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
         m_run->Form2()->move(openerAt);
         m_run->Form2()->About1Click();
     } else {
@@ -200,7 +196,7 @@ void TestAbout::placedByItsOpener()
     QVERIFY(!m_run->Form2()->isEnabled());
 
     // Placed anew at every opening.
-    QTest::mouseClick(label("Label4"), Qt::LeftButton);
+    QTest::mouseClick(m_run->AboutCloseText(), Qt::LeftButton);
     QVERIFY(form5->isHidden());
     QVERIFY(m_run->Form1()->isEnabled());
     QVERIFY(m_run->Form2()->isEnabled());
@@ -242,8 +238,7 @@ void TestAbout::clicks()
     m_run->Form1()->About1Click();
     QVERIFY(QTest::qWaitForWindowActive(form5));
 
-    QLabel* l = label(target.toLatin1().constData());
-    QVERIFY(l);
+    QLabel* l = label(target);
     const QPoint point = at == QPoint(-1, -1) ? l->rect().center() : at;
     // The click goes to whatever lies on top at that point, as a real one does.
     QWidget* hit = form5->childAt(l->mapTo(form5, point));
@@ -282,7 +277,7 @@ void TestAbout::linksOpenTheirPages()
     m_run->Form1()->About1Click();
     QVERIFY(QTest::qWaitForWindowActive(form5));
 
-    QTest::mouseClick(label(link.toLatin1().constData()), Qt::LeftButton);
+    QTest::mouseClick(label(link), Qt::LeftButton);
     QCOMPARE(m_opened, QList<QUrl>{page});
     // Whether or not a browser came up, the window stays and the lock holds.
     QVERIFY(form5->isVisible());
@@ -291,14 +286,14 @@ void TestAbout::linksOpenTheirPages()
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 Form5"));
 
     // A right click on a link opens nothing.
-    QTest::mouseClick(label(link.toLatin1().constData()), Qt::RightButton);
+    QTest::mouseClick(label(link), Qt::RightButton);
     QCOMPARE(m_opened.size(), 1);
 }
 
 void TestAbout::desktopCloseUnlocks()
 {
     TForm5* form5 = m_run->Form5();
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     m_run->Form2()->About1Click();
     QVERIFY(QTest::qWaitForWindowActive(form5));
     QVERIFY(!m_run->Form1()->isEnabled());
@@ -312,5 +307,5 @@ void TestAbout::desktopCloseUnlocks()
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form2"));
 }
 
-QTEST_MAIN(TestAbout)
+SORAMI_TEST_MAIN(TestAbout)
 #include "tst_about.moc"

@@ -8,21 +8,18 @@
 
 #include "HomePages.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
-#include "tst_startup_support.h"
 
 namespace {
 
-QAccessibleInterface* accessible(QWidget* window, const char* objectName)
-{
-    auto* control = Control<QWidget>(window, objectName);
-    return control ? QAccessible::queryAccessibleInterface(control) : nullptr;
-}
+QAccessibleInterface* accessible(QWidget* control) { return QAccessible::queryAccessibleInterface(control); }
 
 bool canPress(QAccessibleInterface* iface)
 {
@@ -104,7 +101,7 @@ void TestAccessibility::controlsAreNamed()
     StartedProgram program;
     QWidget* windows[8] = {nullptr, program.Form1(), program.Form2(), program.Form3(),
                            nullptr, program.Form5(), program.Form6(), program.Form7()};
-    QAccessibleInterface* iface = accessible(windows[form], objectName.toLatin1().constData());
+    QAccessibleInterface* iface = accessible(Control<QWidget>(windows[form], objectName));
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), name);
     if (role >= 0)
@@ -121,7 +118,7 @@ void TestAccessibility::kanaPictureGivesNothingAway()
     const int index = program.State().CurrentIndex;
     QVERIFY(index >= 1 && index <= 142);
 
-    QAccessibleInterface* iface = accessible(program.Form2(), "Image1");
+    QAccessibleInterface* iface = accessible(program.KanaPicture());
     QVERIFY(iface);
     // Whatever it would say could only be the answer or a hint to it.
     for (const auto kind :
@@ -140,7 +137,7 @@ void TestAccessibility::startPlaqueCanBePressedOnlyWhenTheWindowTakesInput()
 
     // Locked by the help window: pressing does nothing.
     program.Form1()->setEnabled(false);
-    QAccessibleInterface* plaque = accessible(program.Form1(), "Image2");
+    QAccessibleInterface* plaque = accessible(program.StartPlaque());
     QVERIFY(plaque && canPress(plaque));
     plaque->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(!program.Form2()->isVisible());
@@ -160,17 +157,17 @@ void TestAccessibility::linksOpenTheirPagesWhenPressed()
         opened << url;
         return true;
     });
-    const auto press = [](QWidget* window, const char* name) {
-        accessible(window, name)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    const auto press = [](QWidget* control) {
+        accessible(control)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
-    press(program.Form7(), "Label2");
-    press(program.Form5(), "Label5");
-    press(program.Form5(), "Label6");
+    press(program.SplashLink());
+    press(program.AboutProgramLink());
+    press(program.AboutMakerLink());
     homepages::SetOpener({});
 
     QCOMPARE(opened, (QList<QUrl>{QUrl("https://tarvinel.example/"), QUrl("https://sorami.example/"),
                                   QUrl("https://tarvinel.example/")}));
 }
 
-QTEST_MAIN(TestAccessibility)
+SORAMI_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -20,7 +22,6 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowLook.h"
-#include "tst_startup_support.h"
 
 class TestCaptions final : public QObject {
     Q_OBJECT
@@ -79,10 +80,9 @@ void TestCaptions::captionOnItsPanel_data()
 void TestCaptions::captionOnItsPanel()
 {
     QFETCH(QString, button);
-    auto* control = Control<QAbstractButton>(m_run->Form1(), button.toLatin1().constData());
-    QVERIFY(control);
+    auto* control = Control<QAbstractButton>(m_run->Form1(), button);
     QWidget* client = control->parentWidget();
-    const auto* image1 = Control<QLabel>(m_run->Form1(), "Image1");
+    const auto* image1 = m_run->SetupBackground();
     const QImage picture = image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal pictureRatio = image1->pixmap().devicePixelRatio();
 
@@ -177,5 +177,5 @@ void TestCaptions::noTextCut()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
-QTEST_MAIN(TestCaptions)
+SORAMI_TEST_MAIN(TestCaptions)
 #include "tst_captions.moc"

@@ -9,10 +9,11 @@
 #include <cmath>
 #include <memory>
 
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "tst_protocol_harness.h"
 
 class TestHelp final : public QObject {
     Q_OBJECT
@@ -38,12 +39,12 @@ private:
     void open(const QString& from);
     QLabel* chart();
 
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
 };
 
 void TestHelp::init()
 {
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -57,7 +58,7 @@ void TestHelp::open(const QString& from)
         m_run->Form1()->Hiraganahelp1Click();
 }
 
-QLabel* TestHelp::chart() { return m_run->Form3()->findChild<QLabel*>(QStringLiteral("Image1")); }
+QLabel* TestHelp::chart() { return m_run->HelpChart(); }
 
 void TestHelp::windowAtCreation()
 {
@@ -69,7 +70,6 @@ void TestHelp::windowAtCreation()
     QVERIFY(!(form3->windowFlags() & Qt::FramelessWindowHint));
     QVERIFY(!(form3->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!form3->testAttribute(Qt::WA_DeleteOnClose));
-    QVERIFY(chart());
     QCOMPARE(chart()->geometry(), QRect(0, 0, 800, 596));
     QCOMPARE(chart()->pixmap().size(), QSize(800, 596));
 }
@@ -98,7 +98,7 @@ void TestHelp::locksWhileShown()
 {
     QFETCH(QString, from);
     if (from == QLatin1String("quiz"))
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     const QString phase = from == QLatin1String("quiz") ? QStringLiteral("Form2") : QStringLiteral("Form1");
 
     open(from);
@@ -171,7 +171,7 @@ void TestHelp::shownAgainWhereLeft()
 
     if (secondFrom == QLatin1String("quiz")) {
         m_run->Form1()->move(300, 200);
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     }
     open(secondFrom);
     QVERIFY(QTest::qWaitForWindowActive(form3));
@@ -180,9 +180,8 @@ void TestHelp::shownAgainWhereLeft()
 
 void TestHelp::quizGoesOnUnchanged()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
-    auto* answer = m_run->Form2()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-    QVERIFY(answer);
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
+    auto* answer = m_run->AnswerBox();
     answer->setText(QStringLiteral("ka"));
 
     m_run->Form2()->N1Click();
@@ -242,5 +241,5 @@ void TestHelp::chartFitsTheScreenItOpensOn()
     QVERIFY(std::abs(form3->width() / double(form3->height()) - aspect) < 0.01);
 }
 
-QTEST_MAIN(TestHelp)
+SORAMI_TEST_MAIN(TestHelp)
 #include "tst_help.moc"

@@ -11,13 +11,14 @@
 #include "KanaCatalogue.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
-#include "tst_startup_support.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ void TestHiDpi::artwork()
     QFETCH(QSize, size);
 
     StartedProgram run;
-    const auto* label = Control<QLabel>(run.Window(window), box.toLatin1().constData());
-    QVERIFY(label);
+    const auto* label = Control<QLabel>(run.Window(window), box);
     const QPixmap picture = label->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
     QCOMPARE(picture.size(), size * 2);
@@ -125,12 +125,14 @@ void TestHiDpi::windowsKeepTheirLogicalSize()
     QWidget* form = run.Window(window);
     auto* mainWindow = qobject_cast<QMainWindow*>(form);
     QCOMPARE(mainWindow ? mainWindow->centralWidget()->size() : form->size(), client);
-    QCOMPARE(Control<QWidget>(form, window == QLatin1String("Form2") ? "Image2" : "Image1")->geometry(),
+    QCOMPARE(Control<QWidget>(form, window == QLatin1String("Form2") ? QStringLiteral("Image2")
+                                                                     : QStringLiteral("Image1"))
+                 ->geometry(),
              QRect(QPoint(0, 0), client));
     if (window == QLatin1String("Form1"))
-        QCOMPARE(Control<QWidget>(form, "Image2")->geometry(), QRect(432, 96, 40, 135));
+        QCOMPARE(run.StartPlaque()->geometry(), QRect(432, 96, 40, 135));
     if (window == QLatin1String("Form2"))
-        QCOMPARE(Control<QWidget>(form, "Image3")->geometry(), QRect(272, 184, 145, 41));
+        QCOMPARE(run.CorrectVerdict()->geometry(), QRect(272, 184, 145, 41));
 }
 
 // The quiz window as the screen gets it: its title band is the double-resolution background's,
@@ -155,7 +157,7 @@ void TestHiDpi::kanaFromTheFinerPicture()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    auto* kana = Control<QLabel>(run.Form2(), "Image1");
+    auto* kana = run.KanaPicture();
     for (int question = 0; question < 3; ++question) {
         QCOMPARE(kana->geometry(), QRect(30, 90, 180, 180));
         const QPixmap picture = kana->pixmap();
@@ -186,10 +188,10 @@ void TestHiDpi::kanaFromTheFinerPicture()
         QVERIFY(glyph > 0);
 
         // Next question: a wrong answer, then NEXT.
-        auto* answerBox = Control<QLineEdit>(run.Form2(), "Edit1");
+        auto* answerBox = run.AnswerBox();
         answerBox->setText(QStringLiteral("xx"));
-        QTest::mouseClick(Control<QPushButton>(run.Form2(), "Button1"), Qt::LeftButton);
-        QTest::mouseClick(Control<QPushButton>(run.Form2(), "Button2"), Qt::LeftButton);
+        QTest::mouseClick(run.CheckButton(), Qt::LeftButton);
+        QTest::mouseClick(run.NextButton(), Qt::LeftButton);
     }
 }
 
@@ -199,9 +201,9 @@ void TestHiDpi::verdictOnePixelToOne()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    Control<QLineEdit>(run.Form2(), "Edit1")->setText(QStringLiteral("xx"));
-    QTest::mouseClick(Control<QPushButton>(run.Form2(), "Button1"), Qt::LeftButton);
-    auto* mistake = Control<QLabel>(run.Form2(), "Image4");
+    run.AnswerBox()->setText(QStringLiteral("xx"));
+    QTest::mouseClick(run.CheckButton(), Qt::LeftButton);
+    auto* mistake = run.MistakeVerdict();
     QVERIFY(mistake->isVisible());
 
     const QImage shown = opaque(run.Form2()->centralWidget()->grab().toImage());
@@ -212,5 +214,5 @@ void TestHiDpi::verdictOnePixelToOne()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-QTEST_MAIN(TestHiDpi)
+SORAMI_TEST_MAIN(TestHiDpi)
 #include "tst_hidpi.moc"

@@ -12,15 +12,16 @@
 #include <QTextLayout>
 
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit6.h"
 #include "WindowLook.h"
-#include "tst_protocol_harness.h"
 
 namespace {
 
-QWidget* window(ProgramRun& run, int form)
+QWidget* window(StartedProgram& run, int form)
 {
     switch (form) {
     case 1: return run.Form1();
@@ -86,12 +87,12 @@ private slots:
     void kanaNameIsDrawnWithGlyphs();
 
 private:
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
 };
 
 void TestInputMethod::init()
 {
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -120,11 +121,10 @@ void TestInputMethod::boxesTellTheInputMethod()
     QFETCH(bool, takesInputMethod);
 
     if (form == 2)
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Ken"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Ken"), 10));
     else
         QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
-    auto* box = window(*m_run, form)->findChild<QLineEdit*>(objectName);
-    QVERIFY(box);
+    auto* box = Control<QLineEdit>(window(*m_run, form), objectName);
     box->setEnabled(true);
     // An edit box sets its own input-method attribute again when its mode changes;
     // what the box answers must not change with it.
@@ -140,9 +140,8 @@ void TestInputMethod::boxesTellTheInputMethod()
 
 void TestInputMethod::answerBoxTakesNoComposition()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Ken"), 10));
-    auto* box = Control<QLineEdit>(m_run->Form2(), "Edit1");
-    QVERIFY(box);
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Ken"), 10));
+    auto* box = m_run->AnswerBox();
     QTest::keyClicks(box, QStringLiteral("ka"));
     commit(box, QStringLiteral("か"));
     QCOMPARE(box->text(), QStringLiteral("ka"));
@@ -151,8 +150,7 @@ void TestInputMethod::answerBoxTakesNoComposition()
 void TestInputMethod::countBoxTakesNoComposition()
 {
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
-    auto* box = Control<QLineEdit>(m_run->Form1(), "Edit1");
-    QVERIFY(box);
+    auto* box = m_run->CountBox();
     box->setEnabled(true);
     QTest::keyClicks(box, QStringLiteral("12"));
     commit(box, QStringLiteral("３"));
@@ -163,8 +161,7 @@ void TestInputMethod::kanaNameIsDrawnWithGlyphs()
 {
     if (look::KanaFamily().isEmpty())
         QFAIL("no installed face draws Japanese: install fonts-ipaexfont-gothic");
-    auto* nameBox = Control<QLineEdit>(m_run->Form1(), "Edit2");
-    QVERIFY(nameBox);
+    auto* nameBox = m_run->NameBox();
     nameBox->clear();
     commit(nameBox, KanaName);
     QCOMPARE(nameBox->text(), KanaName);
@@ -172,10 +169,9 @@ void TestInputMethod::kanaNameIsDrawnWithGlyphs()
     // The Latin name keeps the window's face.
     QCOMPARE(nameBox->font().family(), VerdanaFamily());
 
-    QVERIFY(m_run->StartQuiz(KanaName, 10));
+    QVERIFY(m_run->StartNamedQuiz(KanaName, 10));
     QVERIFY(m_run->FinishQuiz(7, 3));
-    auto* name = Control<QLabel>(m_run->Form6(), "Label1");
-    QVERIFY(name);
+    auto* name = m_run->ResultName();
     QCOMPARE(name->text(), KanaName);
     QCOMPARE(undrawable(name->font(), KanaName), QString());
     QCOMPARE(name->font().family(), VerdanaFamily());
@@ -183,5 +179,5 @@ void TestInputMethod::kanaNameIsDrawnWithGlyphs()
     QVERIFY(name->width() >= QFontMetrics(name->font()).horizontalAdvance(KanaName));
 }
 
-QTEST_MAIN(TestInputMethod)
+SORAMI_TEST_MAIN(TestInputMethod)
 #include "tst_inputmethod.moc"

@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -15,7 +17,6 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowLook.h"
-#include "tst_startup_support.h"
 
 class TestLightPalette final : public QObject {
     Q_OBJECT
@@ -125,5 +126,5 @@ void TestLightPalette::darkDesktopPaletteChangesNoPixel()
     }
 }
 
-QTEST_MAIN(TestLightPalette)
+SORAMI_TEST_MAIN(TestLightPalette)
 #include "tst_lightpalette.moc"

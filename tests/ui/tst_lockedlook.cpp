@@ -4,23 +4,17 @@
 #include <QLabel>
 #include <QTest>
 
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "tst_startup_support.h"
 
 namespace {
 
 QImage shot(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-void openHelp(QWidget* from)
-{
-    auto* help = from->findChild<QAction*>(QStringLiteral("Hiraganahelp1"));
-    if (!help)
-        help = from->findChild<QAction*>(QStringLiteral("N1"));
-    QVERIFY(help);
-    help->trigger();
-}
+void openHelp(const ProgramDriver& program, QWidget* from) { program.HelpItem(from)->trigger(); }
 
 } // namespace
 
@@ -52,15 +46,14 @@ void TestLockedLook::picturesKeepTheirColoursWhileLocked()
     if (inQuiz)
         QVERIFY(program.StartQuiz(1));
     QWidget* window = inQuiz ? static_cast<QWidget*>(program.Form2()) : program.Form1();
-    auto* box = window->findChild<QLabel*>(picture);
-    QVERIFY(box);
+    auto* box = Control<QLabel>(window, picture);
     const QImage before = shot(box);
 
-    openHelp(window);
+    openHelp(program, window);
     QVERIFY(QTest::qWaitForWindowActive(program.Form3()));
     QVERIFY(!window->isEnabled());
     QCOMPARE(shot(box), before);
 }
 
-QTEST_MAIN(TestLockedLook)
+SORAMI_TEST_MAIN(TestLockedLook)
 #include "tst_lockedlook.moc"

@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "HomePages.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
-#include "tst_protocol_harness.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ protected:
 private:
     int m_count = 0;
 };
-
-QAction* menuItem(QMainWindow* window, const char* name)
-{
-    return window->findChild<QAction*>(QString::fromLatin1(name));
-}
 
 } // namespace
 
@@ -68,7 +64,7 @@ private:
     QWidget* overlay(const QString& which);
     void closeOverlay(const QString& which, const QString& how);
 
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
 };
 
 void TestProtocol::initTestCase()
@@ -80,7 +76,7 @@ void TestProtocol::cleanupTestCase() { homepages::SetOpener({}); }
 
 void TestProtocol::init()
 {
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -99,8 +95,9 @@ void TestProtocol::closeOverlay(const QString& which, const QString& how)
         window->windowHandle()->close();
     } else {
         // Its own control: the chart, or the close text of the about window.
-        const char* control = which == QLatin1String("help") ? "Image1" : "Label4";
-        QTest::mouseClick(window->findChild<QWidget*>(QString::fromLatin1(control)), Qt::LeftButton);
+        QWidget* control = which == QLatin1String("help") ? static_cast<QWidget*>(m_run->HelpChart())
+                                                          : m_run->AboutCloseText();
+        QTest::mouseClick(control, Qt::LeftButton);
     }
 }
 
@@ -154,13 +151,11 @@ void TestProtocol::overlayLocksBothWindows()
 
     QMainWindow* owner = m_run->Form1();
     if (phase == QLatin1String("quiz")) {
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
         owner = m_run->Form2();
     }
     QWidget* window = overlay(which);
-    QAction* action = menuItem(owner, item.toLatin1().constData());
-    QVERIFY(action);
-    action->trigger();
+    Control<QAction>(owner, item)->trigger();
     QVERIFY(QTest::qWaitForWindowActive(window));
 
     QCOMPARE(m_run->VisibleWindows(), owner->objectName() + QLatin1Char(' ') + window->objectName());
@@ -208,7 +203,7 @@ void TestProtocol::onlyOneOverlayAtATime()
 
 void TestProtocol::resultsPhase()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(8, 2));
 
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
@@ -245,7 +240,7 @@ void TestProtocol::overlaysNeverEndTheProgram()
 
     CloseCounter mainWindowCloses(m_run->Form7());
 
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     // The close runs inside the event loop, so a quit it asks for, at once or
     // posted for later, ends that loop and is seen.
     if (which == QLatin1String("results")) {
@@ -254,8 +249,7 @@ void TestProtocol::overlaysNeverEndTheProgram()
             if (how == QLatin1String("desktop"))
                 m_run->Form6()->windowHandle()->close();
             else
-                QTest::mouseClick(m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(m_run->ResultsClose(), Qt::LeftButton);
         }));
         QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
     } else {
@@ -290,7 +284,7 @@ void TestProtocol::comingBackToAnOverlayKeepsTheLock()
     QVERIFY(!m_run->Form1()->isEnabled());
     QVERIFY(!m_run->Form2()->isEnabled());
 
-    QTest::mouseClick(m_run->Form3()->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
+    QTest::mouseClick(m_run->HelpChart(), Qt::LeftButton);
     QVERIFY(m_run->Form1()->isEnabled());
     QVERIFY(m_run->Form2()->isEnabled());
 }
@@ -299,7 +293,7 @@ void TestProtocol::fullRoundAfterResults()
 {
     // After the results the setup window is fully usable: a second quiz and
     // both overlays from it work, and the results of the second quiz show.
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(3, 7));
     m_run->Form6()->close();
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
@@ -311,11 +305,11 @@ void TestProtocol::fullRoundAfterResults()
     QVERIFY(m_run->Form1()->isEnabled());
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
 
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 25));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 25));
     QVERIFY(m_run->Form2()->isEnabled());
     QVERIFY(m_run->FinishQuiz(25, 0));
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
 }
 
-QTEST_MAIN(TestProtocol)
+SORAMI_TEST_MAIN(TestProtocol)
 #include "tst_protocol.moc"

@@ -16,12 +16,13 @@
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
-#include "tst_startup_support.h"
 
 namespace {
 
@@ -29,12 +30,11 @@ QWidget* focused() { return QApplication::focusWidget(); }
 
 // The quiz window's controls by role.
 struct QuizControls {
-    explicit QuizControls(const QWidget* form2)
-        : answerBox(Control<QLineEdit>(form2, "Edit1")), check(Control<QPushButton>(form2, "Button1")),
-          next(Control<QPushButton>(form2, "Button2")), answer(Control<QLabel>(form2, "Label2")),
-          progress(Control<QLabel>(form2, "Label4")), kana(Control<QLabel>(form2, "Image1")),
-          correct(Control<QLabel>(form2, "Image3")), mistake(Control<QLabel>(form2, "Image4")),
-          hBadge(Control<QLabel>(form2, "Image5")), kBadge(Control<QLabel>(form2, "Image6"))
+    explicit QuizControls(const ProgramDriver& run)
+        : answerBox(run.AnswerBox()), check(run.CheckButton()), next(run.NextButton()),
+          answer(run.AnswerLabel()), progress(run.ProgressLabel()), kana(run.KanaPicture()),
+          correct(run.CorrectVerdict()), mistake(run.MistakeVerdict()), hBadge(run.HiraganaBadge()),
+          kBadge(run.KatakanaBadge())
     {
     }
     QLineEdit* answerBox;
@@ -156,8 +156,7 @@ void TestQuiz::controls()
     QFETCH(bool, bold);
 
     StartedProgram run;
-    QWidget* control = Control<QWidget>(run.Form2(), name.toLatin1().constData());
-    QVERIFY(control);
+    QWidget* control = Control<QWidget>(run.Form2(), name);
     QCOMPARE(control->geometry(), box);
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
@@ -187,7 +186,7 @@ void TestQuiz::controls()
 void TestQuiz::startingTexts()
 {
     StartedProgram run;
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     QCOMPARE(c.answerBox->maxLength(), 4);
     QVERIFY(!c.next->isEnabled());
     // Both texts start empty; the kana box stands where creation moved it.
@@ -232,7 +231,7 @@ void TestQuiz::kanaDrawnTransparently()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     QWidget* form2 = run.Form2();
     const QImage ground =
         pictures::LoadArtwork(pictures::QuizBackground, 1.0).convertToFormat(QImage::Format_RGB32);
@@ -297,7 +296,7 @@ void TestQuiz::keyboardOnlyQuiz()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(button, custom));
     TForm2* form2 = run.Form2();
-    QuizControls c(form2);
+    QuizControls c(run);
     const int length = answers.size();
     QString progress; // empty during the first question
 
@@ -368,7 +367,7 @@ void TestQuiz::enterChecksOnce()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     const QString answer = expected(run.State());
     QTest::keyClicks(focused(), answer);
     pressKey(run.Form2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -381,7 +380,7 @@ void TestQuiz::lockedWindowTakesNoEnter()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     QTest::keyClicks(focused(), QStringLiteral("zz"));
     // Locked by an overlay, the window ignores even a key sent straight to the box.
     run.Form2()->setEnabled(false);
@@ -396,7 +395,7 @@ void TestQuiz::emptyAnswerChangesNothing()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     pressKey(run.Form2(), Qt::Key_Return);
     verifyQuestionShown(c, QString());
     c.check->click();
@@ -424,7 +423,7 @@ void TestQuiz::answersAsTyped()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     typed.replace(QLatin1Char('@'), expected(run.State()));
     typed.replace(QLatin1Char('%'), expected(run.State()).toLower());
     typed = typed.left(4);
@@ -438,7 +437,7 @@ void TestQuiz::fourCharactersAtMost()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     QTest::keyClicks(focused(), QStringLiteral("abcde"));
     QCOMPARE(c.answerBox->text(), QStringLiteral("abcd"));
     c.answerBox->clear();
@@ -453,7 +452,7 @@ void TestQuiz::checkAndSpaceButtons()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
-    QuizControls c(form2);
+    QuizControls c(run);
     QTest::keyClicks(focused(), QStringLiteral("zz"));
     pressKey(form2, Qt::Key_Tab);
     QCOMPARE(focused(), c.check);
@@ -473,7 +472,7 @@ void TestQuiz::strangeError()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     // No kana on screen: nothing the catalogue can judge.
     run.State().CurrentIndex = 0;
     QTest::keyClicks(focused(), QStringLiteral("ka"));
@@ -507,7 +506,7 @@ void TestQuiz::mainMenu()
     const QPoint setupPlace = run.Form1()->pos();
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
-    QuizControls c(form2);
+    QuizControls c(run);
     // One answered question, then possibly the verdict of the second.
     QTest::keyClicks(focused(), QStringLiteral("zz"));
     pressKey(form2, Qt::Key_Return);
@@ -561,7 +560,7 @@ void TestQuiz::quitAnsweredNo()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     QTest::keyClicks(focused(), QStringLiteral("ka"));
     pressKey(run.Form2(), Qt::Key_Tab);
     QCOMPARE(focused(), c.check);
@@ -592,7 +591,7 @@ void TestQuiz::overlaysKeepOrRestoreFocus()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
-    QuizControls c(form2);
+    QuizControls c(run);
     QTest::keyClicks(focused(), QStringLiteral("zz"));
     if (verdict)
         pressKey(form2, Qt::Key_Return);
@@ -628,7 +627,7 @@ void TestQuiz::ownBoxAndOtherWindowsKeepFocus()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
-    QuizControls c(form2);
+    QuizControls c(run);
     pressKey(form2, Qt::Key_Tab);
     QCOMPARE(focused(), c.check);
 
@@ -670,12 +669,12 @@ void TestQuiz::hintBadges()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     if (hints)
-        QTest::mouseClick(Control<QWidget>(run.Form1(), "CheckBox5"), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(run.HintBox(), Qt::LeftButton, {}, QPoint(6, 8));
     run.TickScripts(hiragana, katakana);
     run.ChooseLength(2);
     run.ClickStart();
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
-    QuizControls c(run.Form2());
+    QuizControls c(run);
     for (int question = 0; question < 20; ++question) {
         const bool isHiragana = sorami::ScriptOf(run.State().CurrentIndex) == sorami::KanaScript::Hiragana;
         QCOMPARE(badges(c), hints ? QString(isHiragana ? "H" : "K") : QString());
@@ -709,5 +708,5 @@ void TestQuiz::placementsAroundResults()
     QCOMPARE(run.Form1()->pos(), QPoint(100, 60));
 }
 
-QTEST_MAIN(TestQuiz)
+SORAMI_TEST_MAIN(TestQuiz)
 #include "tst_quiz.moc"

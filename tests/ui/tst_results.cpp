@@ -7,10 +7,11 @@
 #include <memory>
 
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit6.h"
-#include "tst_protocol_harness.h"
 
 class TestResults final : public QObject {
     Q_OBJECT
@@ -33,12 +34,12 @@ private:
     QLabel* label(const char* name);
     QPushButton* button();
 
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
 };
 
 void TestResults::init()
 {
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -46,13 +47,10 @@ void TestResults::cleanup() { m_run.reset(); }
 
 QLabel* TestResults::label(const char* name)
 {
-    return m_run->Form6()->findChild<QLabel*>(QString::fromLatin1(name));
+    return Control<QLabel>(m_run->Form6(), QString::fromLatin1(name));
 }
 
-QPushButton* TestResults::button()
-{
-    return m_run->Form6()->findChild<QPushButton*>(QStringLiteral("Button1"));
-}
+QPushButton* TestResults::button() { return m_run->ResultsClose(); }
 
 void TestResults::windowAtCreation()
 {
@@ -63,14 +61,12 @@ void TestResults::windowAtCreation()
     QCOMPARE(form6->size(), QSize(484, 323));
     QVERIFY(!form6->testAttribute(Qt::WA_DeleteOnClose));
 
-    QLabel* image1 = label("Image1");
-    QVERIFY(image1);
+    QLabel* image1 = m_run->ResultsBackground();
     QCOMPARE(image1->geometry(), QRect(0, 0, 484, 323));
     QVERIFY(!image1->pixmap().isNull());
     QCOMPARE(image1->pixmap().size(), QSize(484, 323));
 
     QPushButton* button1 = button();
-    QVERIFY(button1);
     QCOMPARE(button1->text(), QStringLiteral(":::::[Close]:::::"));
     QCOMPARE(button1->geometry(), QRect(40, 272, 145, 25));
     QCOMPARE(button1->font().family(), VerdanaFamily());
@@ -89,7 +85,6 @@ void TestResults::windowAtCreation()
                    {"Label5", {132, 240}, "33%"}};
     for (const auto& figure : figures) {
         QLabel* l = label(figure.name);
-        QVERIFY2(l, figure.name);
         QCOMPARE(l->pos(), figure.at);
         QCOMPARE(l->text(), QString::fromLatin1(figure.text));
         QCOMPARE(l->font().family(), VerdanaFamily());
@@ -128,7 +123,7 @@ void TestResults::figures()
     QFETCH(int, wrong);
     QFETCH(QStringList, shown);
 
-    QVERIFY(m_run->StartQuiz(name, length));
+    QVERIFY(m_run->StartNamedQuiz(name, length));
     QVERIFY(m_run->FinishQuiz(correct, wrong));
 
     const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
@@ -159,7 +154,7 @@ void TestResults::placement()
     QFETCH(QPoint, quizMovedTo);
 
     m_run->Form1()->move(setupAt);
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QCOMPARE(m_run->Form2()->pos(), setupAt);
     m_run->Form2()->move(quizMovedTo);
 
@@ -188,7 +183,7 @@ void TestResults::closing()
     QFETCH(QString, how);
 
     m_run->Form1()->move(150, 110);
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(7, 3));
     TForm6* form6 = m_run->Form6();
     QPointer<TForm6> alive(form6);
@@ -217,7 +212,7 @@ void TestResults::closing()
 
 void TestResults::onlyTheButtonTakesFocus()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(5, 5));
     TForm6* form6 = m_run->Form6();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button()));
@@ -233,24 +228,24 @@ void TestResults::onlyTheButtonTakesFocus()
 
 void TestResults::secondQuizShowsNewFigures()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(10, 0));
     QTest::mouseClick(button(), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
 
     m_run->Form1()->move(30, 20);
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Ken"), 25));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Ken"), 25));
     m_run->Form2()->move(200, 180);
     QVERIFY(m_run->FinishQuiz(1, 24));
     QCOMPARE(m_run->Form6()->pos(), QPoint(200, 180));
-    QCOMPARE(label("Label1")->text(), QStringLiteral("Ken"));
-    QCOMPARE(label("Label2")->text(), QStringLiteral("25"));
-    QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
-    QCOMPARE(label("Label4")->text(), QStringLiteral("24"));
-    QCOMPARE(label("Label5")->text(), QStringLiteral("4%"));
-    QCOMPARE(label("Label2")->size(), label("Label2")->sizeHint());
+    QCOMPARE(m_run->ResultName()->text(), QStringLiteral("Ken"));
+    QCOMPARE(m_run->ResultCount()->text(), QStringLiteral("25"));
+    QCOMPARE(m_run->ResultCorrect()->text(), QStringLiteral("1"));
+    QCOMPARE(m_run->ResultWrong()->text(), QStringLiteral("24"));
+    QCOMPARE(m_run->ResultPercent()->text(), QStringLiteral("4%"));
+    QCOMPARE(m_run->ResultCount()->size(), m_run->ResultCount()->sizeHint());
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
 }
 
-QTEST_MAIN(TestResults)
+SORAMI_TEST_MAIN(TestResults)
 #include "tst_results.moc"

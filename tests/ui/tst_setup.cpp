@@ -13,11 +13,12 @@
 
 #include "MessageBox.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit5.h"
-#include "tst_startup_support.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ void typeEach(QWidget* widget, const QString& text)
 QString focusName() { return focused() ? focused()->objectName() : QStringLiteral("(none)"); }
 
 // The object names the Tab key visits from the name box until it comes back.
-QStringList tabChain(QWidget* window)
+QStringList tabChain(const ProgramDriver& run)
 {
     QStringList chain;
-    Control<QWidget>(window, "Edit2")->setFocus(Qt::TabFocusReason);
+    run.NameBox()->setFocus(Qt::TabFocusReason);
     for (int step = 0; step < 20; ++step) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         if (focusName() == QLatin1String("Edit2"))
@@ -89,6 +90,7 @@ private slots:
     void choicesKeptForNextQuiz();
     void aboutAndHelpPlacement();
     void quitAnsweredNo();
+    void lockedSetupWindowKeepsTheName();
 };
 
 void TestSetup::controls_data()
@@ -127,8 +129,7 @@ void TestSetup::controls()
     QFETCH(bool, bold);
 
     StartedProgram run;
-    QWidget* control = Control<QWidget>(run.Form1(), name.toLatin1().constData());
-    QVERIFY(control);
+    QWidget* control = Control<QWidget>(run.Form1(), name);
     QCOMPARE(control->geometry(), box);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         QCOMPARE(button->text(), text);
@@ -159,13 +160,12 @@ void TestSetup::controls()
 void TestSetup::boxesAndPlaque()
 {
     StartedProgram run;
-    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit2")->maxLength(), 14);
-    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit1")->maxLength(), 3);
-    QVERIFY(!Control<QLineEdit>(run.Form1(), "Edit1")->isEnabled());
-    QVERIFY(!Control<QLineEdit>(run.Form1(), "Edit2")->hasFrame());
-    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit2")->palette().color(QPalette::Base),
-             QColor(0xD3, 0x81, 0x0C));
-    QCOMPARE(Control<QWidget>(run.Form1(), "Image2")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(run.NameBox()->maxLength(), 14);
+    QCOMPARE(run.CountBox()->maxLength(), 3);
+    QVERIFY(!run.CountBox()->isEnabled());
+    QVERIFY(!run.NameBox()->hasFrame());
+    QCOMPARE(run.NameBox()->palette().color(QPalette::Base), QColor(0xD3, 0x81, 0x0C));
+    QCOMPARE(run.StartPlaque()->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestSetup::menu()
@@ -195,7 +195,7 @@ void TestSetup::firstShowingSelectsName()
 {
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    auto* name = Control<QLineEdit>(run.Form1(), "Edit2");
+    auto* name = run.NameBox();
     QCOMPARE(focused(), name);
     QCOMPARE(name->selectedText(), QStringLiteral("Tarvinel"));
     // Typing replaces the default name.
@@ -207,7 +207,7 @@ void TestSetup::nameBoxClickEmpties()
 {
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    auto* name = Control<QLineEdit>(run.Form1(), "Edit2");
+    auto* name = run.NameBox();
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(name->text(), QString());
     QTest::keyClicks(name, "Aiko");
@@ -216,7 +216,7 @@ void TestSetup::nameBoxClickEmpties()
 
     // Reaching it with the Tab key keeps the name.
     QTest::keyClicks(name, "Ren");
-    Control<QWidget>(run.Form1(), "CheckBox6")->setFocus(Qt::TabFocusReason);
+    run.MistakenFirstBox()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(focused(), name);
     QCOMPARE(name->text(), QStringLiteral("Ren"));
@@ -234,12 +234,12 @@ void TestSetup::tabChainHoldsSelectedLengthOnly()
 {
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    QCOMPARE(tabChain(run.Form1()), QStringList({"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}));
+    QCOMPARE(tabChain(run), QStringList({"CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}));
     run.ChooseLength(3);
-    QCOMPARE(tabChain(run.Form1()),
+    QCOMPARE(tabChain(run),
              QStringList({"RadioButton3", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}));
     run.ChooseLength(7);
-    QCOMPARE(tabChain(run.Form1()),
+    QCOMPARE(tabChain(run),
              QStringList({"RadioButton7", "Edit1", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}));
 }
 
@@ -263,7 +263,7 @@ void TestSetup::lengthButtonsEnter()
 
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    auto* custom = Control<QLineEdit>(run.Form1(), "Edit1");
+    auto* custom = run.CountBox();
     // Start from the other state of the custom count box.
     run.ChooseLength(button == 7 ? 1 : 7);
     custom->setText(QStringLiteral("12"));
@@ -272,8 +272,7 @@ void TestSetup::lengthButtonsEnter()
     QCOMPARE(custom->isEnabled(), button == 7);
     // Disabling the box leaves its text in place.
     QCOMPARE(custom->text(), QStringLiteral("12"));
-    auto* radio = Control<QRadioButton>(run.Form1(),
-                                        QStringLiteral("RadioButton%1").arg(button).toLatin1().constData());
+    auto* radio = run.LengthButton(button);
     QVERIFY(radio->isChecked());
     QCOMPARE(focused(), radio);
 }
@@ -285,7 +284,7 @@ void TestSetup::arrowKeysChooseLength()
     run.ChooseLength(2);
     QTest::keyClick(focused(), Qt::Key_Down);
     QCOMPARE(focusName(), QStringLiteral("RadioButton3"));
-    QVERIFY(Control<QRadioButton>(run.Form1(), "RadioButton3")->isChecked());
+    QVERIFY(run.LengthButton(3)->isChecked());
     QCOMPARE(run.Form1()->PendingLength(), 50.0);
 }
 
@@ -294,7 +293,7 @@ void TestSetup::reactivationRunsNoEnterHandler()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.ChooseLength(1);
-    auto* custom = Control<QLineEdit>(run.Form1(), "Edit1");
+    auto* custom = run.CountBox();
     QVERIFY(!custom->isEnabled());
     // A state the Easy button's handler would undo if it ran again.
     custom->setEnabled(true);
@@ -310,7 +309,7 @@ void TestSetup::reactivationRunsNoEnterHandler()
     // Back from a quiz through Main Menu: the focus returns to the button
     // that held it, without entering it anew.
     run.TickScripts(true, false);
-    QTest::mouseClick(Control<QRadioButton>(run.Form1(), "RadioButton1"), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(run.LengthButton(1), Qt::LeftButton, {}, QPoint(6, 8));
     custom->setEnabled(true);
     run.ClickStart();
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
@@ -349,7 +348,7 @@ void TestSetup::customCountTyping()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.ChooseLength(7);
-    auto* custom = Control<QLineEdit>(run.Form1(), "Edit1");
+    auto* custom = run.CountBox();
     QTest::mouseClick(custom, Qt::LeftButton);
     QCOMPARE(focused(), custom);
     typeEach(custom, typed);
@@ -376,7 +375,7 @@ void TestSetup::customCountPasting()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.ChooseLength(7);
-    auto* custom = Control<QLineEdit>(run.Form1(), "Edit1");
+    auto* custom = run.CountBox();
     QTest::mouseClick(custom, Qt::LeftButton);
     QGuiApplication::clipboard()->setText(clipboard);
     QTest::keyClick(custom, Qt::Key_V, Qt::ControlModifier);
@@ -438,7 +437,7 @@ void TestSetup::start()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.Form1()->move(123, 77);
-    auto* customBox = Control<QLineEdit>(run.Form1(), "Edit1");
+    auto* customBox = run.CountBox();
     // The custom text is put in while the box is enabled, as a paste would,
     // then the length is chosen.
     run.ChooseLength(7);
@@ -449,8 +448,7 @@ void TestSetup::start()
     if (length == 0) {
         // Unselect every length button the way the program starts.
         for (int i = 1; i <= 7; ++i) {
-            auto* radio = Control<QRadioButton>(
-                run.Form1(), QStringLiteral("RadioButton%1").arg(i).toLatin1().constData());
+            auto* radio = run.LengthButton(i);
             radio->setAutoExclusive(false);
             radio->setChecked(false);
             radio->setAutoExclusive(true);
@@ -478,7 +476,7 @@ void TestSetup::start()
     // The first question is up.
     QVERIFY(run.State().CurrentIndex >= 1 && run.State().CurrentIndex <= 142);
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
-    QCOMPARE(focused(), Control<QWidget>(run.Form2(), "Edit1"));
+    QCOMPARE(focused(), run.AnswerBox());
 }
 
 void TestSetup::startOnlyByMouse()
@@ -487,7 +485,7 @@ void TestSetup::startOnlyByMouse()
     QVERIFY(run.ReachSetup());
     run.TickScripts(true, false);
     run.ChooseLength(1);
-    QWidget* plaque = Control<QWidget>(run.Form1(), "Image2");
+    QWidget* plaque = run.StartPlaque();
     QCOMPARE(plaque->focusPolicy(), Qt::NoFocus);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         QTest::keyClick(focused(), key);
@@ -496,7 +494,7 @@ void TestSetup::startOnlyByMouse()
     // Only the left button starts, and only on the plaque.
     QTest::mouseClick(plaque, Qt::RightButton, {}, QPoint(20, 60));
     QVERIFY(run.Form2()->isHidden());
-    QTest::mouseClick(Control<QWidget>(run.Form1(), "Image1"), Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseClick(run.SetupBackground(), Qt::LeftButton, {}, QPoint(300, 20));
     QVERIFY(run.Form2()->isHidden());
     QTest::mouseClick(plaque, Qt::LeftButton, {}, QPoint(20, 60));
     QVERIFY(run.Form2()->isVisible());
@@ -506,10 +504,10 @@ void TestSetup::optionsAndNameHandedOver()
 {
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    auto* name = Control<QLineEdit>(run.Form1(), "Edit2");
+    auto* name = run.NameBox();
     QTest::mouseClick(name, Qt::LeftButton); // empties it: an empty name starts too
-    QTest::mouseClick(Control<QCheckBox>(run.Form1(), "CheckBox5"), Qt::LeftButton, {}, QPoint(6, 8));
-    QTest::mouseClick(Control<QCheckBox>(run.Form1(), "CheckBox6"), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(run.HintBox(), Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(run.MistakenFirstBox(), Qt::LeftButton, {}, QPoint(6, 8));
     QVERIFY(run.StartQuiz(2));
     QCOMPARE(run.State().PlayerName, std::string());
     QVERIFY(run.State().HintEnabled);
@@ -524,10 +522,10 @@ void TestSetup::choicesKeptForNextQuiz()
     MessageBox::setNextAnswer(true);
     run.Form2()->MainMenu2Click();
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
-    QVERIFY(Control<QRadioButton>(run.Form1(), "RadioButton7")->isChecked());
-    QVERIFY(Control<QCheckBox>(run.Form1(), "CheckBox3")->isChecked());
-    QCOMPARE(Control<QLineEdit>(run.Form1(), "Edit1")->text(), QStringLiteral("3"));
-    QVERIFY(Control<QLineEdit>(run.Form1(), "Edit1")->isEnabled());
+    QVERIFY(run.LengthButton(7)->isChecked());
+    QVERIFY(run.HiraganaBox()->isChecked());
+    QCOMPARE(run.CountBox()->text(), QStringLiteral("3"));
+    QVERIFY(run.CountBox()->isEnabled());
     QCOMPARE(run.Form1()->PendingLength(), 3.0);
 
     run.State().RecordMistake();
@@ -569,5 +567,23 @@ void TestSetup::quitAnsweredNo()
     QCOMPARE(focusName(), QStringLiteral("RadioButton4"));
 }
 
-QTEST_MAIN(TestSetup)
+// Found by the soak: a click on the name box while the help window locks the
+// setup window must not empty the name, as no click on a locked window does
+// anything.
+void TestSetup::lockedSetupWindowKeepsTheName()
+{
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    QLineEdit* name = run.NameBox();
+    name->setText(QStringLiteral("Aiko"));
+
+    run.HelpItem(run.Form1())->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(run.Form3()));
+    QVERIFY(!run.Form1()->isEnabled());
+
+    ProgramDriver::ClickThroughWindow(name);
+    QCOMPARE(name->text(), QStringLiteral("Aiko"));
+}
+
+SORAMI_TEST_MAIN(TestSetup)
 #include "tst_setup.moc"

@@ -6,9 +6,10 @@
 
 #include "HomePages.h"
 #include "MessageBox.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit7.h"
-#include "tst_startup_support.h"
 
 // The splash window: its look, the five-second hand-over and the maker's link.
 class TestSplash final : public QObject {
@@ -63,8 +64,7 @@ void TestSplash::labels()
     QFETCH(Qt::CursorShape, cursor);
 
     StartedProgram run;
-    auto* label = Control<QLabel>(run.Form7(), name.toLatin1().constData());
-    QVERIFY(label);
+    auto* label = Control<QLabel>(run.Form7(), name);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->pos(), position);
     QCOMPARE(label->font().family(), VerdanaFamily());
@@ -82,8 +82,7 @@ void TestSplash::labels()
 void TestSplash::picture()
 {
     StartedProgram run;
-    auto* picture = Control<QLabel>(run.Form7(), "Image1");
-    QVERIFY(picture);
+    auto* picture = run.SplashPicture();
     QCOMPARE(picture->geometry(), QRect(0, 0, 328, 176));
     QCOMPARE(picture->pixmap().size(), QSize(328, 176));
 }
@@ -116,8 +115,7 @@ void TestSplash::timerArmedOnlyByActivation()
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
-    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
-    QVERIFY(timer);
+    auto* timer = run.SplashTimer();
     QCOMPARE(timer->interval(), 5000);
     // Shown, and its activation came and was held back: the wait has not begun.
     QVERIFY(run.Form7()->isVisible());
@@ -143,11 +141,10 @@ void TestSplash::handsOverWhenNeverActivated()
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
-    auto* fallback = Control<QTimer>(run.Form7(), "HandOverWithoutActivation");
-    QVERIFY(fallback);
+    auto* fallback = run.HandOverFallback();
     QVERIFY(fallback->isActive());
     QCOMPARE(fallback->interval(), 5000);
-    QVERIFY(!Control<QTimer>(run.Form7(), "Timer1")->isActive());
+    QVERIFY(!run.SplashTimer()->isActive());
     fallback->setInterval(1);
     QTRY_VERIFY(run.Form1()->isVisible());
     QVERIFY(run.Form7()->isHidden());
@@ -160,7 +157,7 @@ void TestSplash::activationStopsTheFallback()
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
-    auto* fallback = Control<QTimer>(run.Form7(), "HandOverWithoutActivation");
+    auto* fallback = run.HandOverFallback();
     qApp->removeEventFilter(&heldBack);
     QVERIFY(fallback->isActive());
     // The learner comes to the splash window from another program's window.
@@ -169,14 +166,14 @@ void TestSplash::activationStopsTheFallback()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     run.Form7()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
-    QVERIFY(Control<QTimer>(run.Form7(), "Timer1")->isActive());
+    QVERIFY(run.SplashTimer()->isActive());
     QVERIFY(!fallback->isActive());
 }
 
 void TestSplash::laterActivationDoesNotRestartTimer()
 {
     StartedProgram run;
-    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    auto* timer = run.SplashTimer();
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     const int firstRun = timer->timerId();
     QVERIFY(firstRun > 0);
@@ -199,7 +196,7 @@ void TestSplash::handOver()
 {
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
-    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    auto* timer = run.SplashTimer();
     run.Form7()->Timer1Timer();
     QVERIFY(run.Form1()->isVisible());
     QVERIFY(run.Form7()->isHidden());
@@ -217,7 +214,7 @@ void TestSplash::handOver()
 void TestSplash::timerFiresIntoHandOver()
 {
     StartedProgram run;
-    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    auto* timer = run.SplashTimer();
     // The interval shortened so the real timer event does the hand-over.
     timer->setInterval(1);
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
@@ -235,17 +232,17 @@ void TestSplash::linkOpensMakerPage()
     });
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
-    auto* timer = Control<QTimer>(run.Form7(), "Timer1");
+    auto* timer = run.SplashTimer();
     const int counting = timer->timerId();
 
-    QTest::mouseClick(Control<QLabel>(run.Form7(), "Label2"), Qt::LeftButton);
+    QTest::mouseClick(run.SplashLink(), Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://tarvinel.example/"))});
     QVERIFY(MessageBox::recordedTexts().isEmpty());
     QVERIFY(run.Form7()->isVisible());
     QCOMPARE(timer->timerId(), counting);
 
     // A right click is no click.
-    QTest::mouseClick(Control<QLabel>(run.Form7(), "Label2"), Qt::RightButton);
+    QTest::mouseClick(run.SplashLink(), Qt::RightButton);
     QCOMPARE(opened.size(), 1);
 }
 
@@ -263,12 +260,11 @@ void TestSplash::pictureAndCreditDoNothing()
     homepages::SetOpener([&opened](const QUrl&) { return opened = true; });
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
-    QTest::mouseClick(Control<QWidget>(run.Form7(), name.toLatin1().constData()), Qt::LeftButton, {},
-                      QPoint(5, 5));
+    QTest::mouseClick(Control<QWidget>(run.Form7(), name), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!opened);
     QVERIFY(run.Form7()->isVisible());
     QVERIFY(run.Form1()->isHidden());
 }
 
-QTEST_MAIN(TestSplash)
+SORAMI_TEST_MAIN(TestSplash)
 #include "tst_splash.moc"

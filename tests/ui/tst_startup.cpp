@@ -14,6 +14,8 @@
 
 #include "MessageBox.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -21,7 +23,6 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowLook.h"
-#include "tst_startup_support.h"
 
 // The program as a whole: what start-up sets up, and the one way it ends.
 class TestStartup final : public QObject {
@@ -185,15 +186,11 @@ void TestStartup::opaquePicturesCoverTheirBoxes()
             QVERIFY2(covered.width() >= box->width() && covered.height() >= box->height(), qPrintable(where));
         }
     }
-    for (const auto& [window, name] : {std::pair<QWidget*, const char*>{run.Form7(), "Image1"},
-                                       {run.Form1(), "Image1"},
-                                       {run.Form2(), "Image2"},
-                                       {run.Form3(), "Image1"},
-                                       {run.Form5(), "Image1"},
-                                       {run.Form6(), "Image1"}}) {
-        QLabel* background = window->findChild<QLabel*>(QString::fromLatin1(name));
-        QVERIFY(background);
-        QVERIFY2(background->testAttribute(Qt::WA_OpaquePaintEvent), name);
+    for (QLabel* background : {run.SplashPicture(), run.SetupBackground(), run.QuizBackground(),
+                               run.HelpChart(), run.AboutPicture(), run.ResultsBackground()}) {
+        const QByteArray name =
+            (background->window()->objectName() + QLatin1Char('.') + background->objectName()).toLatin1();
+        QVERIFY2(background->testAttribute(Qt::WA_OpaquePaintEvent), name.constData());
 
         // Repainted through an area of several pieces, as when controls above it change, it
         // shows its picture one to one in each piece and touches nothing outside them.
@@ -415,5 +412,5 @@ void TestStartup::confirmationAnswers()
     QCOMPARE(MessageBox::answeredYes(*box), yes);
 }
 
-QTEST_MAIN(TestStartup)
+SORAMI_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "TextRules.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit6.h"
-#include "tst_protocol_harness.h"
 
 namespace {
 
@@ -89,17 +90,16 @@ void TestTextRules::pastedIntoTheBoxes()
     QFETCH(QString, box);
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
-    ProgramRun run;
+    StartedProgram run;
     QVERIFY(run.ReachSetup());
     QLineEdit* edit = nullptr;
     if (box == QLatin1String("answer")) {
-        QVERIFY(run.StartQuiz(QStringLiteral("Aiko"), 10));
-        edit = Control<QLineEdit>(run.Form2(), "Edit1");
+        QVERIFY(run.StartNamedQuiz(QStringLiteral("Aiko"), 10));
+        edit = run.AnswerBox();
     } else {
-        edit = Control<QLineEdit>(run.Form1(), "Edit2");
+        edit = run.NameBox();
         edit->clear();
     }
-    QVERIFY(edit);
     // A paste goes through the same insertion as this, limit included.
     edit->insert(pasted);
     QCOMPARE(edit->text(), kept);
@@ -108,15 +108,15 @@ void TestTextRules::pastedIntoTheBoxes()
 
 void TestTextRules::pastedNameReachesTheResultsWhole()
 {
-    ProgramRun run;
+    StartedProgram run;
     QVERIFY(run.ReachSetup());
-    auto* name = Control<QLineEdit>(run.Form1(), "Edit2");
+    auto* name = run.NameBox();
     name->clear();
     name->insert("Abcdefghijklm" + Grin);
-    QVERIFY(run.StartQuiz(name->text(), 1));
+    QVERIFY(run.StartNamedQuiz(name->text(), 1));
     QVERIFY(run.FinishQuiz(1, 0));
-    QCOMPARE(Control<QLabel>(run.Form6(), "Label1")->text(), QStringLiteral("Abcdefghijklm"));
+    QCOMPARE(run.ResultName()->text(), QStringLiteral("Abcdefghijklm"));
 }
 
-QTEST_MAIN(TestTextRules)
+SORAMI_TEST_MAIN(TestTextRules)
 #include "tst_textrules.moc"

@@ -15,6 +15,8 @@
 
 #include "MessageBox.h"
 #include "QuizState.h"
+#include "StartedProgram.h"
+#include "TestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -22,7 +24,6 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "WindowProtocol.h"
-#include "tst_protocol_harness.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
             m_seen = true;
             m_place = m_window->pos();
             for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"})
-                m_texts << m_window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+                m_texts << Control<QLabel>(m_window, QString::fromLatin1(name))->text();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -118,12 +119,12 @@ private:
     static void overlaysOverWindows();
     QWidget* openOverlay(const QString& which, const QString& from);
 
-    std::unique_ptr<ProgramRun> m_run;
+    std::unique_ptr<StartedProgram> m_run;
 };
 
 void TestWindowProtocol::init()
 {
-    m_run = std::make_unique<ProgramRun>();
+    m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -168,7 +169,7 @@ void TestWindowProtocol::lateActivationOfAClosedOverlay()
     QFETCH(QString, which);
     QFETCH(QString, from);
     if (from == QLatin1String("quiz"))
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     const QString phase = from == QLatin1String("quiz") ? QStringLiteral("Form2") : QStringLiteral("Form1");
     QWidget* overlay = openOverlay(which, from);
     QVERIFY(overlay);
@@ -185,7 +186,7 @@ void TestWindowProtocol::lateActivationOfAClosedOverlay()
 
 void TestWindowProtocol::lateActivationOfClosedResults()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     QVERIFY(m_run->FinishQuiz(2, 1));
     QVERIFY(m_run->Form6()->close());
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
@@ -202,11 +203,11 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
 {
     // Main Menu while a verdict is up, then a late activation of the hidden quiz window: the
     // next quiz still starts with the focus in the answer box, so keys alone can play it.
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
-    auto* answer = Control<QLineEdit>(m_run->Form2(), "Edit1");
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
+    auto* answer = m_run->AnswerBox();
     QTest::keyClicks(answer, QStringLiteral("ka"));
     QTest::keyClick(answer, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(m_run->Form2(), "Button2"));
+    QCOMPARE(QApplication::focusWidget(), m_run->NextButton());
     MessageBox::setNextAnswer(true);
     m_run->Form2()->MainMenu2Click();
     QVERIFY(m_run->Form2()->isHidden());
@@ -214,7 +215,7 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
     QCoreApplication::processEvents();
 
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
 }
 
@@ -225,7 +226,7 @@ void TestWindowProtocol::closeRefusedWhileLocked()
     QFETCH(QString, which);
     QFETCH(QString, from);
     if (from == QLatin1String("quiz"))
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 10));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QWidget* locked = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
                                                     : static_cast<QWidget*>(m_run->Form1());
     QWidget* overlay = openOverlay(which, from);
@@ -248,7 +249,7 @@ void TestWindowProtocol::closeRefusedBehindResults()
 {
     // Enter on the last NEXT and Alt+F4 at once: the close reaches the quiz window that the
     // results window has just locked.
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     QVERIFY(m_run->FinishQuiz(3, 0));
     bool accepted = true;
     QVERIFY(!EndsTheProgram([&] { accepted = deliverClose(m_run->Form2()); }));
@@ -267,8 +268,8 @@ void TestWindowProtocol::focusGivenBackOnUnlock_data()
 void TestWindowProtocol::focusGivenBackOnUnlock()
 {
     QFETCH(QString, which);
-    auto* option = Control<QCheckBox>(m_run->Form1(), "CheckBox5");
-    auto* name = Control<QLineEdit>(m_run->Form1(), "Edit2");
+    auto* option = m_run->HintBox();
+    auto* name = m_run->NameBox();
     option->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(option));
 
@@ -286,12 +287,12 @@ void TestWindowProtocol::focusGivenBackOnUnlock()
 
 void TestWindowProtocol::focusGivenBackAfterResults()
 {
-    auto* mistakenFirst = Control<QCheckBox>(m_run->Form1(), "CheckBox6");
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    auto* mistakenFirst = m_run->MistakenFirstBox();
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     // The quiz was started by mouse; the setup window's focus was on the last control used.
     QWidget* before = m_run->Form1()->focusWidget();
     QVERIFY(before);
-    QVERIFY(before != Control<QWidget>(m_run->Form1(), "Edit2"));
+    QVERIFY(before != m_run->NameBox());
     QVERIFY(m_run->FinishQuiz(1, 2));
     QVERIFY(m_run->Form6()->close());
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
@@ -301,7 +302,7 @@ void TestWindowProtocol::focusGivenBackAfterResults()
 
 void TestWindowProtocol::resultsReadyBeforeFirstPaint()
 {
-    QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     // The learner moved the quiz window during the quiz.
     m_run->Form2()->move(m_run->Form2()->pos() + QPoint(31, 17));
     const QPoint quizPlace = m_run->Form2()->pos();
@@ -333,7 +334,7 @@ void TestWindowProtocol::overlayDestroyedFromOutside()
     QFETCH(QString, which);
     QWidget* gone = nullptr;
     if (which == QLatin1String("results")) {
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 3));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
         QVERIFY(m_run->FinishQuiz(2, 1));
         gone = m_run->Form6();
     } else {
@@ -347,7 +348,7 @@ void TestWindowProtocol::overlayDestroyedFromOutside()
 
     // The window comes back, and locks, at its next opening.
     if (which == QLatin1String("results")) {
-        QVERIFY(m_run->StartQuiz(QStringLiteral("Aiko"), 1));
+        QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
         QVERIFY(m_run->FinishQuiz(1, 0));
     } else {
         QVERIFY(openOverlay(which, QStringLiteral("setup")));
@@ -356,5 +357,5 @@ void TestWindowProtocol::overlayDestroyedFromOutside()
     QVERIFY(!m_run->Form1()->isEnabled());
 }
 
-QTEST_MAIN(TestWindowProtocol)
+SORAMI_TEST_MAIN(TestWindowProtocol)
 #include "tst_windowprotocol.moc"

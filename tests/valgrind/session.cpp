@@ -23,6 +23,7 @@
 
 #include "KanaCatalogue.h"
 #include "MessageBox.h"
+#include "ProgramDriver.h"
 #include "QuizState.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -40,7 +41,7 @@ const QString PlayerName = QStringLiteral("Memcheck");
 
 class Session final {
 public:
-    explicit Session(Program& program) : m_program(program) {}
+    explicit Session(Program& program) : m_run(program) {}
 
     // Plays the session; true when every step held. The last step asks the
     // program to quit, which ends the application's event loop once this
@@ -54,8 +55,7 @@ public:
     }
 
 private:
-    WindowSet& Windows() { return m_program.Windows(); }
-    sorami::QuizState& State() { return m_program.State(); }
+    sorami::QuizState& State() { return m_run.State(); }
 
     static bool Fail(const char* step, const char* what)
     {
@@ -68,18 +68,8 @@ private:
         std::fflush(stdout);
     }
 
-    template <typename T> static T* Child(QWidget* window, const char* name)
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    // A left click where a user would click: the middle, or for a check or
-    // radio button its indicator.
+    // A left click in the middle, where a user would click.
     static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-    static void ClickIndicator(QWidget* widget)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
-    }
 
     static bool Active(QWidget* window) { return QTest::qWaitForWindowActive(window, WaitMs); }
     static bool Hidden(QWidget* window)
@@ -90,12 +80,12 @@ private:
     bool Splash()
     {
         Step("splash");
-        if (!Active(Windows().Form7))
+        if (!Active(m_run.Form7()))
             return Fail("splash", "the splash window did not become active");
         // The splash hands over by its own timer.
-        if (!QTest::qWaitFor([this] { return Windows().Form7->isHidden(); }, WaitMs))
+        if (!QTest::qWaitFor([this] { return m_run.Form7()->isHidden(); }, WaitMs))
             return Fail("splash", "the splash window did not hand over");
-        if (!Active(Windows().Form1))
+        if (!Active(m_run.Form1()))
             return Fail("splash", "the setup window did not become active after the splash");
         return true;
     }
@@ -103,25 +93,19 @@ private:
     bool Setup()
     {
         Step("setup");
-        TForm1* form1 = Windows().Form1;
-        auto* name = Child<QLineEdit>(form1, "Edit2");
-        auto* easy = Child<QRadioButton>(form1, "RadioButton1");
-        auto* hiragana = Child<QCheckBox>(form1, "CheckBox3");
-        auto* start = Child<QLabel>(form1, "Image2");
-        if (!name || !easy || !hiragana || !start)
-            return Fail("setup", "a control of the setup window is missing");
-
+        TForm1* form1 = m_run.Form1();
+        QLineEdit* name = m_run.NameBox();
         Click(name); // a click empties the name box
         QTest::keyClicks(name, PlayerName);
         if (name->text() != PlayerName)
             return Fail("setup", "the typed name is not in the name box");
-        ClickIndicator(easy);
-        ClickIndicator(hiragana);
-        if (!easy->isChecked() || !hiragana->isChecked())
+        m_run.ChooseLength(1);
+        m_run.TickScripts(true, false);
+        if (!m_run.LengthButton(1)->isChecked() || !m_run.HiraganaBox()->isChecked())
             return Fail("setup", "the length or the script was not chosen");
 
-        Click(start);
-        if (!Active(Windows().Form2) || !form1->isHidden())
+        m_run.ClickStart();
+        if (!Active(m_run.Form2()) || !form1->isHidden())
             return Fail("setup", "the quiz window did not take over from the setup window");
         return true;
     }
@@ -129,12 +113,9 @@ private:
     bool Quiz()
     {
         Step("quiz");
-        TForm2* form2 = Windows().Form2;
-        auto* answer = Child<QLineEdit>(form2, "Edit1");
-        auto* check = Child<QPushButton>(form2, "Button1");
-        auto* next = Child<QPushButton>(form2, "Button2");
-        if (!answer || !check || !next)
-            return Fail("quiz", "a control of the quiz window is missing");
+        QLineEdit* answer = m_run.AnswerBox();
+        QPushButton* check = m_run.CheckButton();
+        QPushButton* next = m_run.NextButton();
 
         for (int question = 0; question < QuizLength; ++question) {
             const int index = State().CurrentIndex;
@@ -155,7 +136,7 @@ private:
                 return Fail("quiz", "the answer was not checked");
             Click(next);
         }
-        if (!Active(Windows().Form6))
+        if (!Active(m_run.Form6()))
             return Fail("quiz", "the results window did not come up after the last question");
         return true;
     }
@@ -163,64 +144,55 @@ private:
     bool Results()
     {
         Step("results");
-        TForm6* form6 = Windows().Form6;
+        TForm6* form6 = m_run.Form6();
         const int wrong = QuizLength / 3;
         const struct {
-            const char* label;
+            QLabel* label;
             QString text;
         } figures[] = {
-            {"Label1", PlayerName},
-            {"Label2", QString::number(QuizLength)},
-            {"Label3", QString::number(QuizLength - wrong)},
-            {"Label4", QString::number(wrong)},
-            {"Label5", QStringLiteral("70%")},
+            {m_run.ResultName(), PlayerName},
+            {m_run.ResultCount(), QString::number(QuizLength)},
+            {m_run.ResultCorrect(), QString::number(QuizLength - wrong)},
+            {m_run.ResultWrong(), QString::number(wrong)},
+            {m_run.ResultPercent(), QStringLiteral("70%")},
         };
         for (const auto& figure : figures) {
-            auto* label = Child<QLabel>(form6, figure.label);
-            if (!label || label->text() != figure.text)
+            if (figure.label->text() != figure.text)
                 return Fail("results", "a figure of the results window is wrong");
         }
-        auto* close = Child<QPushButton>(form6, "Button1");
-        if (!close)
-            return Fail("results", "the close button is missing");
-        Click(close);
-        if (!Hidden(form6) || !Active(Windows().Form1))
+        Click(m_run.ResultsClose());
+        if (!Hidden(form6) || !Active(m_run.Form1()))
             return Fail("results", "closing the results did not lead back to the setup window");
         return true;
     }
 
     // Opens an overlay window through a Help menu item of the setup window
     // and closes it again by clicking its picture.
-    bool Overlay(const char* step, const char* item, QWidget* overlay)
+    bool Overlay(const char* step, QAction* item, QWidget* overlay, QWidget* picture)
     {
         Step(step);
-        TForm1* form1 = Windows().Form1;
-        auto* action = form1->findChild<QAction*>(QString::fromLatin1(item));
-        if (!action)
-            return Fail(step, "the menu item is missing");
-        action->trigger();
+        TForm1* form1 = m_run.Form1();
+        item->trigger();
         if (!Active(overlay))
             return Fail(step, "the window did not come up active");
         if (!QTest::qWaitFor([form1] { return !form1->isEnabled(); }, WaitMs))
             return Fail(step, "the setup window is not locked while the window is up");
-        auto* picture = Child<QLabel>(overlay, "Image1");
-        if (!picture)
-            return Fail(step, "the window's picture is missing");
         Click(picture);
         if (!Hidden(overlay) || !form1->isEnabled() || !Active(form1))
             return Fail(step, "closing the window did not give the setup window back");
         return true;
     }
 
-    bool Help() { return Overlay("help", "Hiraganahelp1", Windows().Form3); }
-    bool About() { return Overlay("about", "About1", Windows().Form5); }
+    bool Help() { return Overlay("help", m_run.HelpItem(m_run.Form1()), m_run.Form3(), m_run.HelpChart()); }
+    bool About()
+    {
+        return Overlay("about", m_run.AboutItem(m_run.Form1()), m_run.Form5(), m_run.AboutPicture());
+    }
 
     bool Quit()
     {
         Step("quit");
-        auto* quit = Windows().Form1->findChild<QAction*>(QStringLiteral("Quit1"));
-        if (!quit)
-            return Fail("quit", "File -> Quit is missing");
+        QAction* quit = m_run.QuitItem(m_run.Form1());
         if (!MessageBox::recordedTexts().isEmpty())
             return Fail("quit", "a message box came up during the session");
         MessageBox::setNextAnswer(true);
@@ -230,7 +202,7 @@ private:
         return true;
     }
 
-    Program& m_program;
+    ProgramDriver m_run;
 };
 
 } // namespace
@@ -247,7 +219,11 @@ int main(int argc, char* argv[])
 
     bool played = false;
     QTimer::singleShot(0, &app, [&] {
-        played = Session(program).Run();
+        try {
+            played = Session(program).Run();
+        } catch (const MissingControl& missing) {
+            std::fprintf(stderr, "session: FAILED: %s\n", missing.what());
+        }
         if (!played) {
             QCoreApplication::exit(1);
             return;

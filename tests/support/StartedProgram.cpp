@@ -1,0 +1,55 @@
+#include "StartedProgram.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+
+#include "MessageBox.h"
+#include "QuestionDraw.h"
+
+namespace {
+
+// The window tests run without a display unless the run names a platform.
+// Set before main creates the application object.
+const bool s_platformChosen = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+} // namespace
+
+StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
+    : ProgramHolder(std::move(kanaSource)), ProgramDriver(program)
+{
+    MessageBox::startRecording();
+    program.Start(*qApp);
+}
+
+StartedProgram::~StartedProgram()
+{
+    program.Finish();
+    MessageBox::stopRecording();
+}
+
+bool EndsTheProgram(const std::function<void()>& action)
+{
+    constexpr int notEnded = 42;
+    QTimer::singleShot(0, qApp, [action] {
+        action();
+        // Anything the action posted is handled before these two hops end the
+        // loop on their own.
+        QTimer::singleShot(0, qApp,
+                           [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(notEnded); }); });
+    });
+    return QApplication::exec() != notEnded;
+}
+
+int PointSize(const QWidget* widget) { return widget->font().pointSize(); }
+
+QString VerdanaFamily()
+{
+    return QFontDatabase::families().contains(QStringLiteral("Verdana"), Qt::CaseInsensitive)
+               ? QStringLiteral("Verdana")
+               : QStringLiteral("DejaVu Sans");
+}
