@@ -1243,6 +1243,8 @@ QString Session::Run()
     // The kana come from the same seed as the learner's actions: a seed replays the whole run.
     m_program = std::make_unique<Program>(std::make_unique<sorami::SeededRandomSource>(m_seed));
     m_program->Start(*qApp);
+    if (!QTest::qWaitFor([this] { return m_program->Started(); }, 5000))
+        return QStringLiteral("the program did not build its windows");
     homepages::SetOpener([this](const QUrl& url) {
         m_opened << url;
         return true;
@@ -1339,6 +1341,7 @@ void SoakWindows::lockedSetupWindowKeepsTheName()
 {
     Program program;
     program.Start(*qApp);
+    QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
     MessageBox::Recording recording;
     WindowSet& set = program.Windows();
     QVERIFY(QTest::qWaitForWindowActive(set.Form7));

@@ -32,6 +32,9 @@ StartedProgram::StartedProgram()
 {
     MessageBox::startRecording();
     m_program.Start(*qApp);
+    // The windows after the splash window are built once it is on screen.
+    if (!QTest::qWaitFor([this] { return m_program.Started(); }, 5000))
+        qFatal("the program did not build its windows");
 }
 
 StartedProgram::~StartedProgram()
