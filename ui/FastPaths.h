@@ -6,19 +6,22 @@
 
 class QWidget;
 
-// The program's speed work, all of it: each piece here makes one of the benchmark's target
-// figures (bench/run.sh) and has a plain Qt way of doing the same thing, which stays built.
-// The program takes the plain way everywhere when the environment variable SORAMI_PLAIN_QT
-// is set to anything but 0 (`SORAMI_PLAIN_QT=1 bench/run.sh` shows what the pieces buy), and
-// tests/ui/tst_fastpaths compares the two ways.
+// The program's speed work, all of it: each piece here is needed by one of the benchmark's
+// target figures (bench/run.sh) and has a plain Qt way of doing the same thing, which stays
+// built. The program takes the plain way everywhere when the environment variable
+// SORAMI_PLAIN_QT is set to anything but 0 (`SORAMI_PLAIN_QT=1 bench/run.sh` shows what the
+// pieces buy), and tests/ui/tst_fastpaths compares the two ways.
 //
-//   the splash window first     start-up to first paint: 2.6x the bare window without it,
-//                               1.2x to 1.5x with it (the other five windows take longer to
-//                               build than the whole bare window takes to appear)
-//   the icon read when asked    start-up to first paint: 8 ms of CPU time less, 0.1x to
-//                               0.15x of the ratio, where no window system asks for the
-//                               icon at once (offscreen, Wayland; X11 asks for every size
-//                               as soon as a window exists)
+//   the splash window first    start-up to first paint: about 2.5x the bare window without
+//                              it, 1.3x to 1.5x with it. The other five windows take about
+//                              35 ms to build, nearly as long as the bare window takes to
+//                              appear at all; they are built once the splash window is on
+//                              screen.
+//   the icon read when asked   start-up to first paint: 5 ms of CPU time less before the
+//                              first frame, 0.07x to 0.12x of the ratio, where nothing asks
+//                              for the icon at once (offscreen, where the benchmark runs, and
+//                              Wayland). On X11 Qt reads every size of a window's icon as
+//                              soon as the window is created, so there it gains nothing.
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
