@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 #include "Accessibility.h"
 #include "FastPaths.h"
 #include "Pictures.h"
@@ -93,7 +95,7 @@ void Program::BuildOtherWindows()
     if (closedWhileStarting)
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    if (const std::function<void()> started = std::move(m_whenStarted))
+    if (const std::function<void()> started = std::exchange(m_whenStarted, nullptr))
         started();
 }
 
