@@ -13,7 +13,7 @@ class QWidget;
 // pieces buy), and tests/ui/tst_fastpaths compares the two ways.
 //
 //   the splash window first    start-up to first paint: about 2.5x the bare window without
-//                              it, 1.3x to 1.5x with it. The other five windows take about
+//                              it, 1.3x to 1.55x with it. The other five windows take about
 //                              35 ms to build, nearly as long as the bare window takes to
 //                              appear at all; they are built once the splash window is on
 //                              screen.
