@@ -4,8 +4,9 @@
 //
 //   bench_floor [--text] [--memory-map]       (started by bench_ui)
 //
-// --text also writes one line in the splash window's font, so the figures
-// show what the font system's first use costs on its own.
+// --text also writes one line in the splash window's font: the least a program
+// that shows text does, and the floor the trainer's memory is rated against (the
+// font system and the text libraries are most of what it adds).
 
 #include <QFont>
 #include <QPaintEvent>

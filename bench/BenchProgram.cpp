@@ -324,8 +324,8 @@ int main(int argc, char* argv[])
     std::int64_t paintedAt = 0;
     std::int64_t paintedCpu = 0;
     int failures = 0;
-    // The splash window may be painted inside Start or later in the event loop; either way
-    // the run goes on from the event loop proper, once Start has returned.
+    // The run goes on from the event loop proper once the splash window has been painted
+    // and every window built.
     bool started = false;
     bool scheduled = false;
     const auto goOn = [&] {
@@ -363,10 +363,12 @@ int main(int argc, char* argv[])
                             paintedCpu = cpu;
                             goOn();
                         });
-    program.Start(app);
-    started = true;
-    goOn();
-    const std::int64_t shownAt = bench::MonotonicNs();
+    std::int64_t shownAt = 0;
+    program.Start(app, [&] {
+        shownAt = bench::MonotonicNs();
+        started = true;
+        goOn();
+    });
     const int code = QApplication::exec();
     program.Finish();
 

@@ -3,19 +3,22 @@
 //
 //   start-up  process start to the splash window's first painted frame, against
 //             a bare Qt Widgets program that paints one window of the splash
-//             window's size (bench_floor);
+//             window's size (bench_floor); target 1.5x;
 //   memory    peak resident memory with every window created and a quiz played
-//             (bench_program), against the same bare program;
+//             (bench_program), against the same bare window writing one line of
+//             text (bench_floor --text): the least a program that shows text
+//             holds; target 1.5x;
 //   NEXT      thread CPU time of Button2Click, one press of NEXT, against decoding
-//             one kana picture alone (bench_program --next); the same press with the
-//             repaint that follows it is printed beside it.
+//             one kana picture alone (bench_program --next); target 3x. The same
+//             press with the repaint that follows it is printed beside it.
 //
-//   bench_ui [runs] [next-samples]      (defaults 31 and 400)
+//   bench_ui [runs] [next-samples]      (defaults 31 and 400; 5 100 for a quick look)
 //
 // Process start is the launcher's monotonic clock read just before the child
 // is spawned; the child reports the same clock at its first painted frame.
-// The two programs run alternately, after one unmeasured run of each, and
-// the medians are compared. Exit status 1 when a figure misses its target.
+// The programs run alternately, after one unmeasured run of each, and the
+// medians are compared. Exit status 0 when all three figures meet their
+// targets, 1 when one misses, 2 when the measuring itself failed.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -227,9 +230,9 @@ int main(int argc, char* argv[])
                         bench::Median(floor.startupNs), "ms", 1e6, 1.5);
         PrintStages(sorami, floor);
         PrintInfo("  CPU time to first paint", sorami.startupCpuNs, floor.startupCpuNs, "ms", 1e6);
-        met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB), bench::Median(floor.peakKiB),
-                        "MiB", 1024, 1.5);
-        PrintInfo("  after help and about too", sorami.peakOverlaysKiB, floor.peakKiB, "MiB", 1024);
+        met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB),
+                        bench::Median(textFloor.peakKiB), "MiB", 1024, 1.5);
+        PrintInfo("  after help and about too", sorami.peakOverlaysKiB, textFloor.peakKiB, "MiB", 1024);
         // Button2Click itself: the draw, the picture's lookup and decode, the picture drawn
         // over its panel, the control updates. The repaint Qt does once it has returned, the
         // changed controls copied to the window, is shown beside it.
@@ -251,12 +254,13 @@ int main(int argc, char* argv[])
         std::printf(" (us)\n");
 
         std::printf(
-            "\nagainst the bare window that also writes one line of text (the font system's first use):\n");
+            "\nagainst the other floor (the bare window for memory, the one writing text for start-up):\n");
         PrintInfo("  start-up to first paint", sorami.startupNs, textFloor.startupNs, "ms", 1e6);
         PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
-        PrintInfo("  peak resident memory", sorami.peakKiB, textFloor.peakKiB, "MiB", 1024);
+        PrintInfo("  peak resident memory", sorami.peakKiB, floor.peakKiB, "MiB", 1024);
 
-        std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up, memory);\n"
+        std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up);\n"
+                    "        the same window writing one line of text (memory);\n"
                     "        pictures::LoadKanaPicture of one kana picture (NEXT).\n");
         return met ? 0 : 1;
     } catch (const std::exception& failure) {

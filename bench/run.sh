@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks in a Release build (build-bench) and runs them all
-# without a display. Arguments go to bench_ui: [runs] [next-samples].
+# without a display. Arguments go to bench_ui: [runs] [next-samples]
+# (`bench/run.sh 5 100` for a quick look). The exit status is bench_ui's: 0 when
+# every target is met. With SORAMI_PLAIN_QT=1 the trainer takes the plain Qt way
+# instead of its speed pieces (ui/FastPaths.h), which shows what they buy.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"

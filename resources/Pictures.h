@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QIcon>
 #include <QImage>
-#include <QPoint>
 #include <QString>
 
 // Every picture of the program is embedded with Qt's resource system.
@@ -27,21 +25,9 @@ QImage LoadKanaPictureFor(const QString& pictureName, qreal devicePixelRatio);
 
 // The picture with every pixel of its background colour, the colour of its bottom-left
 // pixel, made fully transparent and every other pixel as it was. A picture with a colour
-// table comes back premultiplied (the format a pixmap is kept in), any other as ARGB32. The
-// device pixel ratio is kept; a null picture gives a null image.
+// table keeps it, the entries of the background colour made transparent; any other comes
+// back as ARGB32. The device pixel ratio is kept; a null picture gives a null image.
 QImage TransparentByBottomLeft(const QImage& picture);
-
-// What a picture box showing `picture` transparently (as above) shows over an opaque
-// `ground`: the picture drawn over the part of `ground` whose top-left pixel is `at`, the
-// ground showing through wherever the picture has its background colour. Made once, the
-// result is copied at every repaint instead of blended. An opaque image of the picture's
-// size and device pixel ratio (`at` and the part are in device pixels); null when either
-// image is null, their ratios differ or the part does not lie inside `ground`.
-QImage OverGroundByBottomLeft(const QImage& picture, const QImage& ground, QPoint at);
-
-// Decodes a JPEG picture the way the window artwork is decoded: 32 bits a pixel, opaque
-// (Format_RGB32). Null when the data is no picture Qt or libjpeg can read.
-QImage DecodeJpeg(const QByteArray& data);
 
 // The resource path of the double-resolution drawing of a piece of window artwork
 // (":/artwork/quiz.jpg" gives ":/artwork/quiz@2x.png").
@@ -53,7 +39,12 @@ QString Artwork2xPath(const char* resourcePath);
 // when a piece has no double-resolution drawing.
 QImage LoadArtwork(const char* resourcePath, qreal devicePixelRatio);
 
-// The application icon in every size a desktop asks for (32 x 32 and up).
+// The sides of the application icon's sizes, smallest first, and the resource path of each.
+inline constexpr int AppIconSides[] = {32, 48, 64, 128, 256};
+QString AppIconPath(int side);
+
+// The application icon in every size a desktop asks for (32 x 32 and up), every size read
+// at once.
 QIcon AppIcon();
 
 // The window artwork, by resource path.

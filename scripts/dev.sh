@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-build_packages=(cmake make g++ qt6-base-dev libjpeg-dev fonts-dejavu-core)
+build_packages=(cmake make g++ qt6-base-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
 # The layout of the sources, checked in CI.
 test_packages+=(clang-format)

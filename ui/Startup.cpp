@@ -1,10 +1,10 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 
+#include <utility>
+
+#include "FastPaths.h"
 #include "Pictures.h"
 #include "Placement.h"
 #include "QuestionDraw.h"
@@ -20,63 +20,13 @@
 
 namespace {
 
-// Longest the start-up waits for the desktop to put the splash window on screen before it
-// goes on building the other windows anyway.
-constexpr int SplashPaintWaitMs = 500;
-
-class FirstPaintWatcher final : public QObject {
-public:
-    // Watches the whole application: a window covered by its controls gets no paint event of
-    // its own, only they do.
-    explicit FirstPaintWatcher(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
-    ~FirstPaintWatcher() override { qApp->removeEventFilter(this); }
-    FirstPaintWatcher(const FirstPaintWatcher&) = delete;
-    FirstPaintWatcher& operator=(const FirstPaintWatcher&) = delete;
-
-    bool Painted() const { return m_painted; }
-    void QuitOnPaint(QEventLoop* wait) { m_wait = wait; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == m_window) {
-            m_painted = true;
-            // Quitting here still lets the frame being painted reach the screen first.
-            if (m_wait)
-                m_wait->quit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* m_window;
-    QEventLoop* m_wait = nullptr;
-    bool m_painted = false;
-};
-
-// The splash window is the learner's sign that the program has started, so it is shown and
-// painted before the other windows are built. Only window-system events are handled
-// meanwhile; clicks and keys wait for the event loop proper.
-void ShowAndPaint(QWidget* window)
-{
-    FirstPaintWatcher watcher(window);
-    window->show();
-    if (watcher.Painted() || !window->isVisible())
-        return;
-    QEventLoop wait;
-    watcher.QuitOnPaint(&wait);
-    QTimer::singleShot(SplashPaintWaitMs, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 // The application-wide settings the windows rely on.
 void ConfigureApplication(QApplication& app)
 {
     // The application name, not the display name: on X11 a display name is
     // appended to every window title, and the captions must stay as they are.
     QApplication::setApplicationName(ApplicationTitle);
-    app.setWindowIcon(pictures::AppIcon());
+    app.setWindowIcon(fast::AppIcon());
     // Only closing the splash window ends the program; hiding windows never does,
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -96,14 +46,22 @@ Program::Program(std::unique_ptr<sorami::RandomSource> kanaSource)
 
 Program::~Program() { Finish(); }
 
-void Program::Start(QApplication& app)
+void Program::Start(QApplication& app, std::function<void()> started)
 {
     ConfigureApplication(app);
+    m_whenStarted = std::move(started);
 
     auto* form7 = new TForm7(*m_protocol);
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;
-    ShowAndPaint(form7);
+    // The splash window is the learner's sign that the program has started, so it is shown and
+    // painted before the other windows are built.
+    fast::ShowThen(form7, [this] { BuildOtherWindows(); });
+}
+
+void Program::BuildOtherWindows()
+{
+    TForm7* form7 = m_windows.Form7;
     // The desktop's close command is the one way to close the splash window this early; the
     // program then ends as soon as its event loop runs, with every window built as usual.
     const bool closedWhileStarting = !form7->isVisible();
@@ -129,13 +87,14 @@ void Program::Start(QApplication& app)
     m_windows.Form6 = form6;
     form6->setEnabled(false);
 
-    for (const std::unique_ptr<QWidget>& window : m_created) {
-        look::ReleaseFrameBufferWhenHidden(window.get());
+    for (const std::unique_ptr<QWidget>& window : m_created)
         placement::Track(window.get());
-    }
+    m_started = true;
     if (closedWhileStarting)
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (const std::function<void()> started = std::exchange(m_whenStarted, nullptr))
+        started();
 }
 
 void Program::Finish()

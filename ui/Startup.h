@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,12 +32,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Sets the application's title, icon and fonts, then creates the windows in
-    // the order Form7, Form1, Form2, Form3, Form5, Form6. The splash window is shown,
-    // and painted, as soon as it exists (window-system events other than input are
-    // handled meanwhile, so it may already be active when Start returns). Needs the
-    // application object.
-    void Start(QApplication& app);
+    // Sets the application's title, icon and fonts, creates the splash window (Form7) and
+    // shows it. The other windows are created from the event loop once the splash window has
+    // been painted, in the order Form1, Form2, Form3, Form5, Form6; then Started() turns true
+    // and `started`, when given, is called. Needs the application object.
+    void Start(QApplication& app, std::function<void()> started = {});
+    // Whether every window exists.
+    bool Started() const { return m_started; }
     // Destroys the windows, last created first, without running any close
     // handler. Must run while the application object still exists.
     void Finish();
@@ -46,9 +48,13 @@ public:
     WindowProtocol& Protocol() { return *m_protocol; }
 
 private:
+    void BuildOtherWindows();
+
     std::unique_ptr<sorami::QuizState> m_state;
     WindowSet m_windows;
     std::unique_ptr<WindowProtocol> m_protocol;
     std::unique_ptr<sorami::RandomSource> m_kanaSource;
     std::vector<std::unique_ptr<QWidget>> m_created;
+    std::function<void()> m_whenStarted;
+    bool m_started = false;
 };

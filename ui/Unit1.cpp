@@ -129,7 +129,6 @@ void TForm1::BuildControls(QWidget* client)
     m_background->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
     client->setFixedSize(m_background->size());
-    look::MarkCoveredByPicture(m_background);
 
     const QPixmap plaque = look::Artwork(pictures::StartPlaque);
     m_startPlaque = new ClickableLabel(client);
@@ -137,7 +136,6 @@ void TForm1::BuildControls(QWidget* client)
     look::ShowClipped(m_startPlaque, plaque);
     m_startPlaque->setGeometry(
         QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
-    look::MarkCoveredByPicture(m_startPlaque);
     m_startPlaque->setCursor(Qt::PointingHandCursor);
     m_startPlaque->setAccessibleName(QStringLiteral("Start"));
     m_startPlaque->setAccessibleDescription(QStringLiteral("Starts a quiz with the chosen settings"));

@@ -44,7 +44,6 @@ QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, 
     label->setObjectName(QString::fromLatin1(name));
     look::ShowClipped(label, look::Artwork(resource));
     label->setGeometry(box);
-    look::MarkCoveredByPicture(label);
     return label;
 }
 
@@ -90,11 +89,9 @@ void TForm2::BuildControls(QWidget* client)
     m_background = new QLabel(client);
     m_background->setObjectName(QStringLiteral("Image2"));
     look::ShowClipped(m_background, background);
-    m_ground = background.toImage();
     m_background->setGeometry(
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
     client->setFixedSize(m_background->size());
-    look::MarkCoveredByPicture(m_background);
 
     m_katakanaBadge = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
     m_katakanaBadge->setAccessibleName(QStringLiteral("Hint: katakana"));
@@ -220,18 +217,10 @@ void TForm2::Aktivuoti()
     const QImage picture = pictures::LoadKanaPictureFor(QString::fromStdString(question.PictureName),
                                                         m_kanaPicture->devicePixelRatio());
     // Its background colour, that of the bottom-left pixel, is left out so the panel behind
-    // shows through. The picture is drawn over that panel here, once, so a repaint copies it
-    // instead of blending it; where the panel's picture does not match the kana picture's
-    // resolution (a window on the lesser screen of a mixed desktop) it stays transparent.
-    const qreal groundRatio = m_ground.devicePixelRatio();
-    QImage shown = pictures::OverGroundByBottomLeft(
-        picture, m_ground, (QPointF(m_kanaPicture->pos() - m_background->pos()) * groundRatio).toPoint());
-    if (shown.isNull())
-        shown = pictures::TransparentByBottomLeft(picture);
-    const QPixmap kana = QPixmap::fromImage(std::move(shown));
+    // shows through.
+    const QPixmap kana = QPixmap::fromImage(pictures::TransparentByBottomLeft(picture));
     m_kanaPicture->setPixmap(kana);
     m_kanaPicture->resize(look::LogicalSize(kana));
-    look::MarkCoveredByPicture(m_kanaPicture);
 }
 
 void TForm2::Tikrinti()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QMainWindow>
 
 #include <memory>
@@ -60,9 +59,6 @@ private:
     WindowProtocol& m_protocol;
     sorami::QuestionDraw m_draw;
 
-    // The quiz background as an image, sharing Image2's pixels: the ground the kana
-    // pictures are drawn over.
-    QImage m_ground;
     QLabel* m_background = nullptr;
     QLabel* m_katakanaBadge = nullptr;
     QLabel* m_hiraganaBadge = nullptr;

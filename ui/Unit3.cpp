@@ -48,7 +48,6 @@ void TForm3::FitChartWithin(QSize room)
     }
     m_chartPicture->setGeometry(QRect(QPoint(0, 0), shown));
     setFixedSize(shown);
-    look::MarkCoveredByPicture(m_chartPicture);
 }
 
 void TForm3::FormActivate() { m_protocol.LockSetupAndQuiz(); }

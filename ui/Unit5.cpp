@@ -68,7 +68,6 @@ TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
     m_picture->setGeometry(
         QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : look::LogicalSize(picture)));
     setFixedSize(m_picture->size());
-    look::MarkCoveredByPicture(m_picture);
 
     const QColor white(0xFF, 0xFF, 0xFF);
     const QRect link1(116, 144, 73, 13);

@@ -65,7 +65,6 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
         QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : look::LogicalSize(background)));
     m_background->lower();
     setFixedSize(m_background->size());
-    look::MarkCoveredByPicture(m_background);
 
     m_closeButton->setObjectName(QStringLiteral("Button1"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));

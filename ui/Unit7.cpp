@@ -29,7 +29,6 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     m_picture->setGeometry(
         QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
     setFixedSize(m_picture->size());
-    look::MarkCoveredByPicture(m_picture);
     // Borderless, so the window is its picture: centring it needs no frame.
     placement::CentreOuter(this);
 

@@ -3,27 +3,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QBackingStore>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <iterator>
 
 #include "Pictures.h"
@@ -32,92 +25,7 @@ namespace look {
 
 namespace {
 
-// Everything a piece of a control is drawn from: its kind and option fields, and what the
-// painter brings (font, pen, hints, resolution).
-struct PieceKey {
-    int piece = 0;
-    int state = 0;
-    int direction = 0;
-    QSize size;
-    qreal ratio = 1.0;
-    qint64 palette = 0;
-    QFont font;
-    QRgb pen = 0;
-    int hints = 0;
-    QString text;
-    int features = 0;
-    qint64 icon = 0;
-    QSize iconSize;
-    int lineWidth = 0;
-    int midLineWidth = 0;
-
-    bool operator==(const PieceKey&) const = default;
-};
-
-size_t qHash(const PieceKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.piece, key.state, key.size.width(), key.size.height(), key.palette, key.text,
-                      key.features, key.pen, key.lineWidth);
-}
-
-// Pictures of pieces of controls, each made the first time the piece is drawn in that state
-// and size. Where a control is redrawn over and over in the same few states (the quiz
-// window's answer box and buttons at every question), the style's anti-aliased outlines and
-// laid-out captions are drawn once instead of at every repaint. A picture is made with the
-// painter's own font, pen and hints, on a transparent ground, so drawing it over the window
-// is drawing the piece itself.
-class PieceCache final {
-public:
-    template <typename Option, typename Drawing>
-    void Draw(QPainter* painter, const Option& option, PieceKey key, Drawing draw)
-    {
-        const QPaintDevice* device = painter->device();
-        // Under a scaling painter (a window being printed or grabbed at another scale) the
-        // piece is drawn directly: a picture made at one scale would be blurred at another.
-        if (device == nullptr || painter->transform().type() > QTransform::TxTranslate ||
-            option.rect.isEmpty()) {
-            draw(option, painter);
-            return;
-        }
-        key.state = int(option.state.toInt());
-        key.direction = int(option.direction);
-        key.size = option.rect.size();
-        key.ratio = device->devicePixelRatio();
-        key.palette = option.palette.cacheKey();
-        key.font = painter->font();
-        key.pen = painter->pen().color().rgba();
-        key.hints = int(painter->renderHints().toInt());
-        auto found = m_pictures.constFind(key);
-        if (found == m_pictures.cend()) {
-            // A handful of states is all a window uses; should something ever ask for many
-            // more, the cache starts over rather than grow.
-            if (m_pictures.size() >= MaxPictures)
-                m_pictures.clear();
-            QPixmap picture((QSizeF(key.size) * key.ratio).toSize());
-            picture.setDevicePixelRatio(key.ratio);
-            picture.fill(Qt::transparent);
-            Option local = option;
-            local.rect = QRect(QPoint(0, 0), key.size);
-            {
-                QPainter piece(&picture);
-                piece.setFont(key.font);
-                piece.setPen(painter->pen());
-                piece.setBrush(painter->brush());
-                piece.setRenderHints(painter->renderHints());
-                piece.setLayoutDirection(painter->layoutDirection());
-                draw(local, &piece);
-            }
-            found = m_pictures.insert(key, picture);
-        }
-        painter->drawPixmap(option.rect.topLeft(), *found);
-    }
-
-private:
-    static constexpr qsizetype MaxPictures = 64;
-    QHash<PieceKey, QPixmap> m_pictures;
-};
-
-// The program's style: the platform's, with two changes.
+// The program's style: the platform's, but for pictures in a disabled window.
 class ProgramStyle final : public QProxyStyle {
 public:
     // Every picture of the program sits in a label; a disabled label would hand its picture
@@ -130,150 +38,10 @@ public:
             return pixmap;
         return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
-
-    // Push buttons and edit-box frames are drawn through the piece cache.
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (element != CE_PushButton || button == nullptr) {
-            QProxyStyle::drawControl(element, option, painter, widget);
-            return;
-        }
-        PieceKey key;
-        key.piece = int(CE_PushButton);
-        key.text = button->text;
-        key.features = int(button->features);
-        key.icon = button->icon.cacheKey();
-        key.iconSize = button->iconSize;
-        m_pieces.Draw(painter, *button, std::move(key),
-                      [this, widget](const QStyleOptionButton& piece, QPainter* to) {
-                          QProxyStyle::drawControl(CE_PushButton, &piece, to, widget);
-                      });
-    }
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override
-    {
-        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (element != PE_PanelLineEdit || frame == nullptr) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        PieceKey key;
-        // Primitive and control elements are numbered apart; the sign keeps them apart here.
-        key.piece = -int(PE_PanelLineEdit) - 1;
-        key.features = int(frame->features);
-        key.lineWidth = frame->lineWidth;
-        key.midLineWidth = frame->midLineWidth;
-        m_pieces.Draw(painter, *frame, std::move(key),
-                      [this, widget](const QStyleOptionFrame& piece, QPainter* to) {
-                          QProxyStyle::drawPrimitive(PE_PanelLineEdit, &piece, to, widget);
-                      });
-    }
-
-private:
-    mutable PieceCache m_pieces;
-};
-
-// Draws a picture box that its picture covers exactly, rectangle by rectangle of the area
-// to repaint. Left to the label, the picture would be drawn once through the whole area as
-// a clip; when several controls above it changed, that area is a region of many rectangles,
-// and drawing through such a clip costs several times what copying each rectangle does.
-// The pixels are the same: the picture at the box's top-left corner, one to one.
-class CoveringPicturePainter final : public QObject {
-public:
-    explicit CoveringPicturePainter(QLabel* box) : QObject(box), m_box(box) { setObjectName(Name); }
-
-    // Found by name: without a meta-object of its own the class cannot be found by type.
-    static constexpr QLatin1StringView Name{"CoveringPicturePainter"};
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_box || event->type() != QEvent::Paint)
-            return QObject::eventFilter(watched, event);
-        const QPixmap picture = m_box->pixmap();
-        // A box given another picture, or another size, since is drawn by the label again.
-        if (picture.isNull() || picture.hasAlphaChannel() || LogicalSize(picture) != m_box->size())
-            return QObject::eventFilter(watched, event);
-        const qreal ratio = picture.devicePixelRatio();
-        QPainter painter(m_box);
-        for (const QRect& area : static_cast<QPaintEvent*>(event)->region()) {
-            const QRectF source(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
-            painter.drawPixmap(QRectF(area), picture, source);
-        }
-        return true;
-    }
-
-private:
-    QLabel* m_box;
-};
-
-class FrameBufferReleaser final : public QObject {
-public:
-    explicit FrameBufferReleaser(QWidget* window) : QObject(window), m_window(window) { setObjectName(Name); }
-
-    static constexpr QLatin1StringView Name{"FrameBufferReleaser"};
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // A window minimised by the desktop (a spontaneous hide) keeps its buffer. Qt sizes
-        // the buffer back to the window's size, and paints all of it, before the window is
-        // next put on screen; one pixel rather than none keeps every platform's buffer valid.
-        if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
-            if (QBackingStore* store = m_window->backingStore(); store && store->size() != QSize(1, 1))
-                store->resize(QSize(1, 1));
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* m_window;
 };
 
 // Narrowest a text is drawn to keep it in its room, in percent of its width.
 constexpr int NarrowestStretch = 75;
-
-int advanceAt(QFont font, int stretch, const QString& text)
-{
-    font.setStretch(stretch);
-    return QFontMetrics(font).horizontalAdvance(text);
-}
-
-// The widest stretch, in whole percent down to the narrowest allowed, at which `text` fits
-// `room`; the narrowest when none does. Every stretch tried loads a font of its own, so as
-// few are tried as can be: a text drawn narrower shrinks about in proportion, so the first
-// try lands next to the boundary; from there single steps, then growing ones, find a stretch
-// on its other side, and halving what lies between finishes. A text grows with its stretch,
-// so this finds the same stretch as trying every one from 99 down.
-int widestFittingStretch(const QFont& font, const QString& text, int room, int fullWidth)
-{
-    const auto fits = [&](int stretch) { return advanceAt(font, stretch, text) <= room; };
-    // `good` fits (or is the narrowest, taken when nothing fits); `bad` does not (100 is the
-    // full width, already known not to fit).
-    int good = NarrowestStretch;
-    int bad = 100;
-    const int estimate = std::clamp(static_cast<int>(100LL * room / std::max(fullWidth, 1)), good, bad - 1);
-    const bool upwards = fits(estimate);
-    (upwards ? good : bad) = estimate;
-    int step = 1;
-    for (int taken = 1; bad - good > 1; ++taken) {
-        const int probe = upwards ? std::min(good + step, bad - 1) : std::max(bad - step, good + 1);
-        const bool probeFits = fits(probe);
-        (probeFits ? good : bad) = probe;
-        if (probeFits != upwards)
-            break;
-        if (taken >= 2)
-            step *= 2;
-    }
-    while (bad - good > 1) {
-        const int middle = good + (bad - good) / 2;
-        (fits(middle) ? good : bad) = middle;
-    }
-    return good;
-}
 
 } // namespace
 
@@ -350,29 +118,6 @@ void ShowClipped(QLabel* box, const QPixmap& picture)
     box->setPixmap(picture);
 }
 
-void MarkCoveredByPicture(QLabel* box)
-{
-    const QPixmap picture = box->pixmap();
-    const bool opaque = !picture.isNull() && !picture.hasAlphaChannel();
-    const QSize covered = opaque ? LogicalSize(picture) : QSize();
-    // At a fractional scale the box's edges fall inside screen pixels; the pixel row or
-    // column it covers only in part must still be drawn from beneath, or it is left black.
-    const qreal ratio = box->devicePixelRatioF();
-    const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
-    box->setAttribute(Qt::WA_OpaquePaintEvent, opaque && wholePixels && covered.width() >= box->width() &&
-                                                   covered.height() >= box->height());
-    if (opaque && covered == box->size() && box->frameWidth() == 0 &&
-        !box->findChild<QObject*>(CoveringPicturePainter::Name, Qt::FindDirectChildrenOnly))
-        box->installEventFilter(new CoveringPicturePainter(box));
-}
-
-void ReleaseFrameBufferWhenHidden(QWidget* window)
-{
-    if (window->isWindow() &&
-        !window->findChild<QObject*>(FrameBufferReleaser::Name, Qt::FindDirectChildrenOnly))
-        window->installEventFilter(new FrameBufferReleaser(window));
-}
-
 void InstallProgramStyle()
 {
     // Once per application: a second proxy around the first would change nothing.
@@ -431,9 +176,14 @@ void UseLightPalette() { QApplication::setPalette(LightPalette()); }
 
 QFont NarrowedToFit(QFont font, const QString& text, int room)
 {
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    if (width > room)
-        font.setStretch(widestFittingStretch(font, text, room, width));
+    if (QFontMetrics(font).horizontalAdvance(text) <= room)
+        return font;
+    // The widest stretch in whole percent at which the text fits; the narrowest when none does.
+    for (int stretch = 99; stretch >= NarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        if (stretch == NarrowestStretch || QFontMetrics(font).horizontalAdvance(text) <= room)
+            break;
+    }
     return font;
 }
 

@@ -52,23 +52,9 @@ QSize LogicalSize(const QPixmap& picture);
 // not fit is cut off, what it leaves uncovered shows what lies behind.
 void ShowClipped(QLabel* box, const QPixmap& picture);
 
-// Tells Qt whether `box` is covered entirely by its opaque picture, so whatever lies
-// beneath it is never drawn first only to be painted over; a box exactly the size of
-// its picture also has it drawn piece by piece of what needs repainting, the cheap way
-// when the controls above it change. Call it whenever the box has got its picture and
-// its size; a box its picture does not cover, or a picture with transparent parts, is
-// drawn over what lies beneath it.
-void MarkCoveredByPicture(QLabel* box);
-
-// Lets `window` give back the memory of its frame buffer each time it is hidden by the
-// program; it is drawn anew, whole, when it is shown again. Windows that are created
-// once and then hidden for most of a session hold nothing they do not show.
-void ReleaseFrameBufferWhenHidden(QWidget* window);
-
 // Installs the application style: the platform's, under which pictures keep their colours
 // in a disabled window (a window locked behind the help, about or results window still
-// shows its artwork as it is; only its controls look unavailable), and push buttons and
-// edit-box frames are drawn once per state and size and then copied.
+// shows its artwork as it is; only its controls look unavailable).
 void InstallProgramStyle();
 
 // The standard light palette, every role of every colour group set.

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPainter>
 #include <QTest>
 
 class AppIconTest final : public QObject {
@@ -12,8 +11,6 @@ private slots:
     void sizes_data();
     void sizes();
     void iconOffersEverySize();
-    void sameAsAPlainIcon_data();
-    void sameAsAPlainIcon();
 };
 
 void AppIconTest::sizes_data()
@@ -60,51 +57,6 @@ void AppIconTest::iconOffersEverySize()
         QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
         QCOMPARE(icon.pixmap(QSize(side, side)).size(), QSize(side, side));
     }
-}
-
-void AppIconTest::sameAsAPlainIcon_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QIcon::Mode>("mode");
-    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(40, 40), QSize(48, 64), QSize(64, 16),
-                             QSize(100, 100), QSize(256, 256), QSize(300, 300)}) {
-        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-            QTest::addRow("%dx%d mode %d", size.width(), size.height(), int(mode)) << size << mode;
-        }
-    }
-}
-
-// The icon reads its sizes only when asked, yet gives what a QIcon holding all five files
-// gives: the same file chosen, the same scaling, the same look in every mode.
-void AppIconTest::sameAsAPlainIcon()
-{
-    QFETCH(QSize, size);
-    QFETCH(QIcon::Mode, mode);
-    QIcon plain;
-    for (const int side : {32, 48, 64, 128, 256}) {
-        plain.addFile(QStringLiteral(":/icons/sorami-%1.png").arg(side), QSize(side, side));
-    }
-    const QIcon icon = pictures::AppIcon();
-    QCOMPARE(icon.actualSize(size, mode), plain.actualSize(size, mode));
-    QCOMPARE(icon.availableSizes(mode), plain.availableSizes(mode));
-    const QImage expected = plain.pixmap(size, mode).toImage();
-    const QImage actual = icon.pixmap(size, mode).toImage();
-    QCOMPARE(actual.size(), expected.size());
-    QCOMPARE(actual.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
-
-    // Drawn into a rectangle, as a window decoration or a menu draws it.
-    QImage drawnPlain(size, QImage::Format_ARGB32);
-    drawnPlain.fill(Qt::transparent);
-    QImage drawn = drawnPlain;
-    {
-        QPainter painter(&drawnPlain);
-        plain.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
-    }
-    {
-        QPainter painter(&drawn);
-        icon.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
-    }
-    QCOMPARE(drawn, drawnPlain);
 }
 
 QTEST_MAIN(AppIconTest)

@@ -64,8 +64,6 @@ class ArtworkTest final : public QObject {
 private slots:
     void format_data();
     void format();
-    void decodeJpeg_data();
-    void decodeJpeg();
     void panelColours_data();
     void panelColours();
     void wordColours_data();
@@ -109,63 +107,10 @@ void ArtworkTest::format()
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(image.size(), size);
 
-    // The program's own decode, which goes around Qt's image plugins where it can, gives
-    // exactly the pixels of Qt's reader.
+    // The program loads this picture at 1x, opaque.
     const QImage loaded = pictures::LoadArtwork(path.toLatin1().constData(), 1.0);
     QCOMPARE(loaded.format(), QImage::Format_RGB32);
-    QVERIFY(loaded == image.convertToFormat(QImage::Format_RGB32));
-}
-
-void ArtworkTest::decodeJpeg_data()
-{
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<bool>("decodes");
-
-    const QByteArray chart = resourceBytes(QString::fromLatin1(pictures::KanaChart));
-    QImage grey(37, 23, QImage::Format_Grayscale8);
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x)
-            grey.setPixel(x, y, uint((x * 7 + y * 11) % 256));
-    QByteArray greyJpeg;
-    {
-        QBuffer out(&greyJpeg);
-        out.open(QIODevice::WriteOnly);
-        QVERIFY(grey.save(&out, "JPEG", 90));
-    }
-    QImage colour(41, 19, QImage::Format_RGB32);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            colour.setPixel(x, y, qRgb((x * 13) % 256, (y * 29) % 256, (x * y) % 256));
-    QByteArray colourJpeg;
-    {
-        QBuffer out(&colourJpeg);
-        out.open(QIODevice::WriteOnly);
-        QVERIFY(colour.save(&out, "JPEG", 80));
-    }
-
-    QTest::newRow("colour") << colourJpeg << true;
-    QTest::newRow("one component") << greyJpeg << true;
-    QTest::newRow("chart") << chart << true;
-    QTest::newRow("chart cut short in its pixels") << chart.left(chart.size() / 2) << true;
-    QTest::newRow("chart cut short in its header") << chart.left(120) << false;
-    QTest::newRow("not a picture") << QByteArray("plain text, not a picture at all") << false;
-    QTest::newRow("nothing") << QByteArray() << false;
-}
-
-// Whatever it is given, it decodes as Qt's reader does, or fails as it does: it never
-// crashes, and a picture comes out opaque, 32 bits a pixel.
-void ArtworkTest::decodeJpeg()
-{
-    QFETCH(QByteArray, data);
-    QFETCH(bool, decodes);
-    const QImage decoded = pictures::DecodeJpeg(data);
-    QCOMPARE(!decoded.isNull(), decodes);
-    if (!decodes)
-        return;
-    QCOMPARE(decoded.format(), QImage::Format_RGB32);
-    QImage byQt;
-    QVERIFY(byQt.loadFromData(data, "JPEG"));
-    QVERIFY(decoded == byQt.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(loaded == image);
 }
 
 void ArtworkTest::panelColours_data()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QTest>
 #include <QTimer>
 
 #include "MessageBox.h"
@@ -24,6 +25,9 @@ StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
 {
     MessageBox::startRecording();
     program.Start(*qApp);
+    // The windows after the splash window are built once it is on screen.
+    if (!QTest::qWaitFor([this] { return program.Started(); }, 5000))
+        qFatal("the program did not build its windows");
 }
 
 StartedProgram::~StartedProgram()

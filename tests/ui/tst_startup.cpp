@@ -1,9 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBackingStore>
 #include <QFontInfo>
 #include <QImage>
-#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,7 +32,6 @@ private slots:
     void splashPaintedBeforeTheOtherWindows();
     void splashClosedWhileStarting();
     void setupCentredAtFirstShowing();
-    void opaquePicturesCoverTheirBoxes();
     void hiddenWindowShownWholeAgain();
     void programEnds_data();
     void programEnds();
@@ -167,72 +164,15 @@ void TestStartup::splashClosedWhileStarting()
     QVERIFY(MessageBox::recordedTexts().isEmpty());
 }
 
-void TestStartup::opaquePicturesCoverTheirBoxes()
-{
-    // A picture box that tells Qt nothing beneath it needs drawing must fill every pixel
-    // itself: an opaque picture at least as large as the box. The window backgrounds are.
-    StartedProgram run;
-    const QList<QWidget*> windows{run.Form7(), run.Form1(), run.Form2(),
-                                  run.Form3(), run.Form5(), run.Form6()};
-    for (QWidget* window : windows) {
-        for (const QLabel* box : window->findChildren<QLabel*>()) {
-            if (!box->testAttribute(Qt::WA_OpaquePaintEvent))
-                continue;
-            const QString where = window->objectName() + QLatin1Char('.') + box->objectName();
-            const QPixmap picture = box->pixmap();
-            QVERIFY2(!picture.isNull(), qPrintable(where));
-            QVERIFY2(!picture.hasAlphaChannel(), qPrintable(where));
-            const QSize covered = picture.deviceIndependentSize().toSize();
-            QVERIFY2(covered.width() >= box->width() && covered.height() >= box->height(), qPrintable(where));
-        }
-    }
-    for (QLabel* background : {run.SplashPicture(), run.SetupBackground(), run.QuizBackground(),
-                               run.HelpChart(), run.AboutPicture(), run.ResultsBackground()}) {
-        const QByteArray name =
-            (background->window()->objectName() + QLatin1Char('.') + background->objectName()).toLatin1();
-        QVERIFY2(background->testAttribute(Qt::WA_OpaquePaintEvent), name.constData());
-
-        // Repainted through an area of several pieces, as when controls above it change, it
-        // shows its picture one to one in each piece and touches nothing outside them.
-        const QImage picture = background->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(picture.size(), background->size());
-        const QRect whole(QPoint(0, 0), background->size());
-        QRegion area;
-        for (const QRect& piece :
-             {QRect(3, 5, 40, 30), QRect(30, 20, 25, 60), QRect(whole.width() - 17, 2, 17, 9),
-              QRect(0, whole.height() - 4, whole.width(), 4), QRect(60, 70, 1, 1)})
-            area += piece & whole;
-        QImage shown(background->size(), QImage::Format_RGB32);
-        shown.fill(qRgb(1, 2, 3));
-        // Rendering starts at the offset given with the top-left corner of the area.
-        background->render(&shown, area.boundingRect().topLeft(), area, QWidget::DrawWindowBackground);
-        for (int y = 0; y < whole.height(); ++y) {
-            for (int x = 0; x < whole.width(); ++x) {
-                const QRgb expected = area.contains(QPoint(x, y)) ? picture.pixel(x, y) : qRgb(1, 2, 3);
-                if (shown.pixel(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("%1 at %2,%3").arg(QLatin1String(name)).arg(x).arg(y)));
-            }
-        }
-    }
-}
-
 void TestStartup::hiddenWindowShownWholeAgain()
 {
-    // A window hidden by the program gives back its frame buffer; shown again, it is on
-    // screen whole and as it was, not a remnant of the small buffer.
+    // A window hidden by the program and shown again is on screen whole and as it was.
     StartedProgram run;
     QVERIFY(run.ReachSetup());
-    QWidget* splash = run.Form7();
-    QVERIFY(!splash->isVisible());
-    QVERIFY(splash->backingStore());
-    QCOMPARE(splash->backingStore()->size(), QSize(1, 1));
-
     TForm1* setup = run.Form1();
     setup->hide();
-    QCOMPARE(setup->backingStore()->size(), QSize(1, 1));
     setup->show();
     QVERIFY(QTest::qWaitForWindowExposed(setup));
-    QTRY_COMPARE(setup->backingStore()->size(), setup->size());
     QCoreApplication::processEvents();
 
     const QImage onScreen =

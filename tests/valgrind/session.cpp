@@ -215,22 +215,23 @@ int main(int argc, char* argv[])
 
     Program program;
     QApplication app(argc, argv);
-    program.Start(app);
-
     bool played = false;
-    QTimer::singleShot(0, &app, [&] {
-        try {
-            played = Session(program).Run();
-        } catch (const MissingControl& missing) {
-            std::fprintf(stderr, "session: FAILED: %s\n", missing.what());
-        }
-        if (!played) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        // The quit has been asked for; the loop must end of itself. Should it
-        // not, the session fails rather than hangs.
-        QTimer::singleShot(WaitMs, &app, [] { QCoreApplication::exit(2); });
+    // The session begins once every window has been built, from the event loop proper.
+    program.Start(app, [&] {
+        QTimer::singleShot(0, &app, [&] {
+            try {
+                played = Session(program).Run();
+            } catch (const MissingControl& missing) {
+                std::fprintf(stderr, "session: FAILED: %s\n", missing.what());
+            }
+            if (!played) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            // The quit has been asked for; the loop must end of itself. Should it
+            // not, the session fails rather than hangs.
+            QTimer::singleShot(WaitMs, &app, [] { QCoreApplication::exit(2); });
+        });
     });
     const int code = QApplication::exec();
     program.Finish();

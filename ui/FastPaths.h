@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QIcon>
+
+#include <functional>
+
+class QWidget;
+
+// The program's speed work, all of it: each piece here is needed by one of the benchmark's
+// target figures (bench/run.sh) and has a plain Qt way of doing the same thing, which stays
+// built. The program takes the plain way everywhere when the environment variable
+// SORAMI_PLAIN_QT is set to anything but 0 (`SORAMI_PLAIN_QT=1 bench/run.sh` shows what the
+// pieces buy), and tests/ui/tst_fastpaths compares the two ways.
+//
+//   the splash window first    start-up to first paint: about 2.5x the bare window without
+//                              it, 1.3x to 1.55x with it. The other five windows take about
+//                              35 ms to build, nearly as long as the bare window takes to
+//                              appear at all; they are built once the splash window is on
+//                              screen.
+//   the icon read when asked   start-up to first paint: 5 ms of CPU time less before the
+//                              first frame, 0.07x to 0.12x of the ratio, where nothing asks
+//                              for the icon at once (offscreen, where the benchmark runs, and
+//                              Wayland). On X11 Qt reads every size of a window's icon as
+//                              soon as the window is created, so there it gains nothing.
+namespace fast {
+
+// False when the program takes the plain Qt way everywhere.
+bool Enabled();
+// Lets a test take one way or the other; the environment variable sets the first answer.
+void SetEnabled(bool on);
+
+// Shows `window`, a window not shown before, and runs `then` once, from the event loop, as
+// soon as the window has been painted on screen; should that not happen within half a second
+// (a desktop that keeps it off screen), then. The plain way runs `then` right after showing.
+void ShowThen(QWidget* window, std::function<void()> then);
+
+// The application icon, each of its sizes read the first time something asks for it. The
+// plain way is pictures::AppIcon(), a QIcon given every size at once; both give the same
+// pixmaps for every size and mode.
+QIcon AppIcon();
+
+} // namespace fast
