@@ -1,4 +1,4 @@
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 //
 //   bench_engine [repeats]     (default 200)
 
-#include "KanaCatalogue.h"
-#include "QuestionDraw.h"
-#include "QuizState.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuestionDraw.h"
+#include "engine/QuizState.h"
 
 #include <algorithm>
 #include <chrono>

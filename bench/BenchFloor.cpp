@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 

@@ -35,18 +35,18 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "KanaCatalogue.h"
-#include "MessageBox.h"
-#include "Pictures.h"
-#include "ProgramDriver.h"
-#include "QuizState.h"
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit7.h"
+#include "bench/BenchSupport.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "tests/support/ProgramDriver.h"
+#include "ui/MessageBox.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit7.h"
 
 namespace {
 

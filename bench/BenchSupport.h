@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 // What the measured window programs share: an application object that
 // notices the first painted frame of one window, and the way they report.

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 extern char** environ;
 

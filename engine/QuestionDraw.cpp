@@ -1,7 +1,7 @@
-#include "QuestionDraw.h"
+#include "engine/QuestionDraw.h"
 
-#include "KanaCatalogue.h"
-#include "QuizState.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuizState.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "QuizState.h"
+#include "engine/QuizState.h"
 
-#include "KanaCatalogue.h"
+#include "engine/KanaCatalogue.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "FastPaths.h"
+#include "ui/FastPaths.h"
 
 #include <QEvent>
 #include <QIconEngine>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 namespace fast {
 namespace {

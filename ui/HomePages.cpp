@@ -1,4 +1,4 @@
-#include "HomePages.h"
+#include "ui/HomePages.h"
 
 #include <QDesktopServices>
 

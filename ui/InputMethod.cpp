@@ -1,4 +1,4 @@
-#include "InputMethod.h"
+#include "ui/InputMethod.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -11,7 +11,7 @@
 
 #include <deque>
 
-#include "Placement.h"
+#include "ui/Placement.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "Startup.h"
+#include "ui/Startup.h"
 
 #include <QApplication>
 
 #include <utility>
 
-#include "FastPaths.h"
-#include "Pictures.h"
-#include "Placement.h"
-#include "QuestionDraw.h"
-#include "QuizState.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "engine/QuestionDraw.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "ui/FastPaths.h"
+#include "ui/Placement.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "QuestionDraw.h"
-#include "WindowSet.h"
+#include "engine/QuestionDraw.h"
+#include "ui/WindowSet.h"
 
 class WindowProtocol;
 

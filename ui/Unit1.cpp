@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,16 +18,16 @@
 #include <optional>
 #include <string>
 
-#include "ClickableLabel.h"
-#include "InputMethod.h"
-#include "MessageBox.h"
-#include "Pictures.h"
-#include "Placement.h"
-#include "QuizState.h"
-#include "TextRules.h"
-#include "Unit2.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "ui/ClickableLabel.h"
+#include "ui/InputMethod.h"
+#include "ui/MessageBox.h"
+#include "ui/Placement.h"
+#include "ui/TextRules.h"
+#include "ui/Unit2.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 namespace {
 

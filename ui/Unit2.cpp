@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,15 +14,15 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "InputMethod.h"
-#include "KanaCatalogue.h"
-#include "MessageBox.h"
-#include "Pictures.h"
-#include "QuizState.h"
-#include "TextRules.h"
-#include "Unit1.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "ui/InputMethod.h"
+#include "ui/MessageBox.h"
+#include "ui/TextRules.h"
+#include "ui/Unit1.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "QuestionDraw.h"
+#include "engine/QuestionDraw.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
-#include "Unit3.h"
+#include "ui/Unit3.h"
 
 #include <QCloseEvent>
 #include <QPixmap>
 
-#include "ClickableLabel.h"
-#include "Pictures.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "resources/Pictures.h"
+#include "ui/ClickableLabel.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window), m_protocol(protocol), m_chartPicture(new ClickableLabel(this)),

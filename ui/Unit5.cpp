@@ -1,4 +1,4 @@
-#include "Unit5.h"
+#include "ui/Unit5.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "ClickableLabel.h"
-#include "HomePages.h"
-#include "Pictures.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "resources/Pictures.h"
+#include "ui/ClickableLabel.h"
+#include "ui/HomePages.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Unit6.h"
+#include "ui/Unit6.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "Pictures.h"
-#include "QuizState.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 namespace {
 

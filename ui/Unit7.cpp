@@ -1,4 +1,4 @@
-#include "Unit7.h"
+#include "ui/Unit7.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -6,13 +6,13 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include "ClickableLabel.h"
-#include "HomePages.h"
-#include "Pictures.h"
-#include "Placement.h"
-#include "Unit1.h"
-#include "WindowLook.h"
-#include "WindowProtocol.h"
+#include "resources/Pictures.h"
+#include "ui/ClickableLabel.h"
+#include "ui/HomePages.h"
+#include "ui/Placement.h"
+#include "ui/Unit1.h"
+#include "ui/WindowLook.h"
+#include "ui/WindowProtocol.h"
 
 TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_protocol(protocol),

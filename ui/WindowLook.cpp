@@ -1,4 +1,4 @@
-#include "WindowLook.h"
+#include "ui/WindowLook.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,7 +19,7 @@
 #include <array>
 #include <iterator>
 
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 namespace look {
 

@@ -1,4 +1,4 @@
-#include "WindowProtocol.h"
+#include "ui/WindowProtocol.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
@@ -8,13 +8,13 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "Placement.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "ui/Placement.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "WindowSet.h"
+#include "ui/WindowSet.h"
 
 class QAbstractNativeEventFilter;
 class QCloseEvent;

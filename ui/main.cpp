@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "DisplayChoice.h"
-#include "Startup.h"
+#include "ui/DisplayChoice.h"
+#include "ui/Startup.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,4 +1,4 @@
-#include "KanaCatalogue.h"
+#include "engine/KanaCatalogue.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "KanaCatalogue.h"
-#include "QuestionDraw.h"
-#include "QuizState.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuestionDraw.h"
+#include "engine/QuizState.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,9 +3,9 @@
 // the end the results. The learner is simulated; an independent model of the
 // mistake list and of the history checks every step.
 
-#include "KanaCatalogue.h"
-#include "QuestionDraw.h"
-#include "QuizState.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuestionDraw.h"
+#include "engine/QuizState.h"
 
 #include <QByteArray>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "QuizState.h"
+#include "engine/QuizState.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "KanaCatalogue.h"
-#include "KanaEdges.h"
+#include "engine/KanaCatalogue.h"
+#include "tools/artwork/KanaEdges.h"
 
 // The picture names the tests go through come from the engine's catalogue, so a test over
 // every picture also proves that the embedded pictures and the catalogue agree; which glyphs

@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "KanaNames.h"
+#include "tests/pictures/KanaNames.h"
 
 namespace {
 

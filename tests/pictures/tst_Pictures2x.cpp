@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <QFile>
 #include <QSet>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "KanaNames.h"
+#include "tests/pictures/KanaNames.h"
 
 // The double-resolution set that high-density screens show: every picture present, exactly twice
 // the size of its 1x picture, showing the same thing, drawn sharp rather than enlarged, and

@@ -37,20 +37,20 @@
 #include <optional>
 #include <set>
 
-#include "HomePages.h"
-#include "KanaCatalogue.h"
-#include "MessageBox.h"
-#include "QuestionDraw.h"
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "Startup.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuestionDraw.h"
+#include "engine/QuizState.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/HomePages.h"
+#include "ui/MessageBox.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <array>
 
-#include "QuizState.h"
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "engine/QuizState.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 namespace testsupport {
 

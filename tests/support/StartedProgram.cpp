@@ -1,12 +1,12 @@
-#include "StartedProgram.h"
+#include "tests/support/StartedProgram.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QTest>
 #include <QTimer>
 
-#include "MessageBox.h"
-#include "QuestionDraw.h"
+#include "engine/QuestionDraw.h"
+#include "ui/MessageBox.h"
 
 namespace {
 

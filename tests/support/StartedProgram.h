@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "ProgramDriver.h"
-#include "Startup.h"
+#include "tests/support/ProgramDriver.h"
+#include "ui/Startup.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace testsupport {
 

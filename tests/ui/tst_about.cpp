@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "HomePages.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit5.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/HomePages.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit5.h"
 
 class TestAbout final : public QObject {
     Q_OBJECT

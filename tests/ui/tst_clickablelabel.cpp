@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ClickableLabel.h"
+#include "ui/ClickableLabel.h"
 
 namespace {
 

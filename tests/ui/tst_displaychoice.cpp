@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "DisplayChoice.h"
+#include "ui/DisplayChoice.h"
 
 Q_DECLARE_METATYPE(display::Choice)
 

@@ -4,9 +4,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit2.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/Unit2.h"
 
 namespace {
 

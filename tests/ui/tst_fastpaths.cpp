@@ -4,15 +4,15 @@
 #include <QPainter>
 #include <QTest>
 
-#include "FastPaths.h"
-#include "Pictures.h"
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "resources/Pictures.h"
+#include "ui/FastPaths.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 // Each speed piece of the program against the plain Qt way of doing the same: the learner
 // must not be able to tell which one ran.

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <memory>
 
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 class TestHelp final : public QObject {
     Q_OBJECT

@@ -8,17 +8,17 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "KanaCatalogue.h"
-#include "Pictures.h"
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuizState.h"
+#include "resources/Pictures.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 namespace {
 

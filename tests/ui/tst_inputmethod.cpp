@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QTextLayout>
 
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit6.h"
-#include "WindowLook.h"
+#include "engine/QuizState.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit6.h"
+#include "ui/WindowLook.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QStyle>
 #include <QTest>
 
-#include "MessageBox.h"
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
+#include "engine/QuizState.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/MessageBox.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
 
 namespace {
 

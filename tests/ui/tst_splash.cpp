@@ -4,12 +4,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "HomePages.h"
-#include "MessageBox.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit7.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/HomePages.h"
+#include "ui/MessageBox.h"
+#include "ui/Unit1.h"
+#include "ui/Unit7.h"
 
 // The splash window: its look, the five-second hand-over and the maker's link.
 class TestSplash final : public QObject {

@@ -10,17 +10,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "MessageBox.h"
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "WindowLook.h"
+#include "engine/QuizState.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/MessageBox.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
+#include "ui/WindowLook.h"
 
 // The program as a whole: what start-up sets up, and the one way it ends.
 class TestStartup final : public QObject {

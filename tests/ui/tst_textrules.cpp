@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "QuizState.h"
-#include "StartedProgram.h"
-#include "TestMain.h"
-#include "TextRules.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit6.h"
+#include "engine/QuizState.h"
+#include "tests/support/StartedProgram.h"
+#include "tests/support/TestMain.h"
+#include "ui/TextRules.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit6.h"
 
 namespace {
 

@@ -21,17 +21,17 @@
 #include <cstdio>
 #include <string>
 
-#include "KanaCatalogue.h"
-#include "MessageBox.h"
-#include "ProgramDriver.h"
-#include "QuizState.h"
-#include "Startup.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "engine/KanaCatalogue.h"
+#include "engine/QuizState.h"
+#include "tests/support/ProgramDriver.h"
+#include "ui/MessageBox.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
 
 namespace {
 

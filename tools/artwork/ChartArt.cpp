@@ -1,7 +1,7 @@
-#include "ChartArt.h"
+#include "tools/artwork/ChartArt.h"
 
-#include "Fonts.h"
-#include "Paint.h"
+#include "tools/artwork/Fonts.h"
+#include "tools/artwork/Paint.h"
 
 #include <QPainter>
 

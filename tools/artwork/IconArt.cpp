@@ -1,7 +1,7 @@
-#include "IconArt.h"
+#include "tools/artwork/IconArt.h"
 
-#include "Fonts.h"
-#include "Paint.h"
+#include "tools/artwork/Fonts.h"
+#include "tools/artwork/Paint.h"
 
 #include <QPainter>
 

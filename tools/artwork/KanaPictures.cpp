@@ -1,8 +1,8 @@
-#include "KanaPictures.h"
+#include "tools/artwork/KanaPictures.h"
 
-#include "Fonts.h"
-#include "KanaCatalogue.h"
-#include "KanaEdges.h"
+#include "engine/KanaCatalogue.h"
+#include "tools/artwork/Fonts.h"
+#include "tools/artwork/KanaEdges.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,7 +1,7 @@
-#include "WindowArt.h"
+#include "tools/artwork/WindowArt.h"
 
-#include "Fonts.h"
-#include "Paint.h"
+#include "tools/artwork/Fonts.h"
+#include "tools/artwork/Paint.h"
 
 #include <QLinearGradient>
 #include <QPainter>

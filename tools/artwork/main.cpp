@@ -12,12 +12,12 @@
 // artwork/<name>@<factor>x.png; the icons come in their own sizes and are written at scale 1 only.
 // The output depends only on the font files and fixed seeds, so two runs give identical files.
 
-#include "ChartArt.h"
-#include "Fonts.h"
-#include "IconArt.h"
-#include "KanaPictures.h"
-#include "Paint.h"
-#include "WindowArt.h"
+#include "tools/artwork/ChartArt.h"
+#include "tools/artwork/Fonts.h"
+#include "tools/artwork/IconArt.h"
+#include "tools/artwork/KanaPictures.h"
+#include "tools/artwork/Paint.h"
+#include "tools/artwork/WindowArt.h"
 
 #include <QDir>
 #include <QFile>
