@@ -55,11 +55,15 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
 
     m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
     m_handOverTimer->setInterval(5000);
+    // Qt's default coarse timers may fire up to 5 % early: the hand-over comes at five seconds,
+    // not at 4.75.
+    m_handOverTimer->setTimerType(Qt::PreciseTimer);
     connect(m_handOverTimer, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     m_unactivatedHandOver->setObjectName(QStringLiteral("HandOverWithoutActivation"));
     m_unactivatedHandOver->setSingleShot(true);
     m_unactivatedHandOver->setInterval(m_handOverTimer->interval());
+    m_unactivatedHandOver->setTimerType(Qt::PreciseTimer);
     connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     protocol.WatchActivation(this, [this] { FormActivate(); });

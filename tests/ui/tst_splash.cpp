@@ -117,6 +117,8 @@ void TestSplash::timerArmedOnlyByActivation()
     StartedProgram run;
     auto* timer = run.SplashTimer();
     QCOMPARE(timer->interval(), 5000);
+    // A coarse timer may fire 5 % early, a quarter of a second before the five seconds.
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     // Shown, and its activation came and was held back: the wait has not begun.
     QVERIFY(run.Form7()->isVisible());
     QTRY_VERIFY(heldBack.HeldBack() > 0);
@@ -144,6 +146,7 @@ void TestSplash::handsOverWhenNeverActivated()
     auto* fallback = run.HandOverFallback();
     QVERIFY(fallback->isActive());
     QCOMPARE(fallback->interval(), 5000);
+    QCOMPARE(fallback->timerType(), Qt::PreciseTimer);
     QVERIFY(!run.SplashTimer()->isActive());
     fallback->setInterval(1);
     QTRY_VERIFY(run.Form1()->isVisible());
