@@ -80,9 +80,20 @@ std::optional<int> wholeNumber(const QString& text)
 // its torn right edge runs down x = 177, in places from x = 176.
 constexpr int LengthPanelEdge = 176;
 
+// A press anywhere in a button's box counts, not only on its mark and caption: Qt's own hit
+// area ends with the caption, while the learner sees the whole box (and a press anywhere in it
+// gives the button the focus, which selects a length button).
+template <typename Button> class WholeBoxButton final : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 QRadioButton* makeRadio(QWidget* client, const char* name, const QString& caption, QRect box)
 {
-    auto* radio = new QRadioButton(caption, client);
+    auto* radio = new WholeBoxButton<QRadioButton>(caption, client);
     radio->setObjectName(QString::fromLatin1(name));
     radio->setGeometry(box);
     look::KeepCaptionLeftOf(radio, LengthPanelEdge);
@@ -91,7 +102,7 @@ QRadioButton* makeRadio(QWidget* client, const char* name, const QString& captio
 
 QCheckBox* makeCheck(QWidget* client, const char* name, const QString& caption, QRect box)
 {
-    auto* check = new QCheckBox(caption, client);
+    auto* check = new WholeBoxButton<QCheckBox>(caption, client);
     check->setObjectName(QString::fromLatin1(name));
     check->setGeometry(box);
     return check;
@@ -386,6 +397,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                                                       &TForm1::RadioButton7Enter};
         for (std::size_t i = 0; i < m_lengthButtons.size(); ++i) {
             if (watched == m_lengthButtons[i]) {
+                // A length button that takes the focus is the selected one, however the focus
+                // came (a press dragged off before its release, too): what the learner sees
+                // selected and the length the quiz gets never disagree.
+                m_lengthButtons[i]->setChecked(true);
                 (this->*enter[i])();
                 break;
             }

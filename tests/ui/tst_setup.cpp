@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "engine/QuizState.h"
@@ -78,6 +79,9 @@ private slots:
     void lengthButtonsEnter_data();
     void lengthButtonsEnter();
     void arrowKeysChooseLength();
+    void pressAnywhereInTheBox_data();
+    void pressAnywhereInTheBox();
+    void pressDraggedOffStillSelects();
     void reactivationRunsNoEnterHandler();
     void customCountTyping_data();
     void customCountTyping();
@@ -286,6 +290,85 @@ void TestSetup::arrowKeysChooseLength()
     QCOMPARE(focusName(), QStringLiteral("RadioButton3"));
     QVERIFY(run.LengthButton(3)->isChecked());
     QCOMPARE(run.Form1()->PendingLength(), 50.0);
+}
+
+namespace {
+
+// The part of a button Qt's style counts as the button: its mark and its caption.
+QRect styleHitArea(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    return button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, button);
+}
+
+// A point inside the button's box, right of its caption.
+QPoint rightOfCaption(QAbstractButton* button) { return {button->width() - 3, button->height() / 2}; }
+
+} // namespace
+
+void TestSetup::pressAnywhereInTheBox_data()
+{
+    // 1..7 a length button, with the length it gives; 0 the Hiragana box.
+    QTest::addColumn<int>("button");
+    QTest::addColumn<double>("length");
+    // The buttons whose caption leaves part of the box free (the others' captions fill it).
+    QTest::newRow("Easy, from Custom") << 1 << 10.0;
+    QTest::newRow("Hard") << 4 << 66.0;
+    QTest::newRow("I want to learn") << 6 << 99.0;
+    QTest::newRow("Hiragana box") << 0 << 0.0;
+}
+
+void TestSetup::pressAnywhereInTheBox()
+{
+    QFETCH(int, button);
+    QFETCH(double, length);
+
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    if (button == 0) {
+        QCheckBox* hiragana = run.HiraganaBox();
+        QVERIFY(!styleHitArea(hiragana).contains(rightOfCaption(hiragana)));
+        QTest::mouseClick(hiragana, Qt::LeftButton, {}, rightOfCaption(hiragana));
+        QVERIFY(hiragana->isChecked());
+        QTest::mouseClick(hiragana, Qt::LeftButton, {}, rightOfCaption(hiragana));
+        QVERIFY(!hiragana->isChecked());
+        return;
+    }
+    // From the other state of the custom count box, so the handler that runs shows.
+    run.ChooseLength(button == 7 ? 1 : 7);
+    run.CountBox()->setText(QStringLiteral("5"));
+    QRadioButton* radio = run.LengthButton(button);
+    QVERIFY(!styleHitArea(radio).contains(rightOfCaption(radio)));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, rightOfCaption(radio));
+    QVERIFY(radio->isChecked());
+    QCOMPARE(focused(), radio);
+    QCOMPARE(run.CountBox()->isEnabled(), button == 7);
+    QCOMPARE(run.Form1()->PendingLength(), length);
+    // The quiz gets the length the learner sees selected.
+    run.TickScripts(true, false);
+    run.ClickStart();
+    QCOMPARE(run.State().QuestionCount, button == 7 ? 5.0 : length);
+}
+
+void TestSetup::pressDraggedOffStillSelects()
+{
+    // A press on Hard's caption, dragged off the button before the release: the press gave it
+    // the focus, so it is the selected length too.
+    StartedProgram run;
+    QVERIFY(run.ReachSetup());
+    run.ChooseLength(1);
+    QRadioButton* hard = run.LengthButton(4);
+    QTest::mousePress(hard, Qt::LeftButton, {}, QPoint(30, 8));
+    QTest::mouseMove(hard, QPoint(hard->width() + 60, 40));
+    QTest::mouseRelease(hard, Qt::LeftButton, {}, QPoint(hard->width() + 60, 40));
+    QCOMPARE(focused(), hard);
+    QVERIFY(hard->isChecked());
+    QVERIFY(!run.LengthButton(1)->isChecked());
+    QCOMPARE(run.Form1()->PendingLength(), 66.0);
 }
 
 void TestSetup::reactivationRunsNoEnterHandler()
