@@ -9,9 +9,11 @@ namespace textrules {
 
 namespace {
 
+// Line breaks, and the tab, which a pasted table cell brings along.
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
+    case u'\t':
     case u'\n':
     case u'\r':
     case u'\v':
@@ -72,6 +74,10 @@ QString WholeCharacters(const QString& text, bool oneLine)
             i = end - 1;
             continue;
         }
+        // Other control characters (NUL, U+0001, DEL, ...) have no glyph: a name would show
+        // them as gaps or missing-glyph boxes.
+        if (oneLine && c.category() == QChar::Other_Control)
+            continue;
         kept += c;
     }
     return kept;

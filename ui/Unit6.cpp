@@ -35,6 +35,20 @@ void setFigure(QLabel* label, const std::string& text)
     label->adjustSize();
 }
 
+// The name figure's room: from its left at x = 72 to 5 pixels inside the panel's torn right
+// edge at x = 223, so a long name (fourteen wide characters) never runs onto the illustration.
+constexpr int NameRoom = 218 - 72;
+
+void setName(QLabel* label, const std::string& name)
+{
+    const QString whole = QString::fromStdString(name);
+    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, NameRoom);
+    label->setText(shown);
+    // A screen reader reads the name whole.
+    label->setAccessibleName(shown == whole ? QString() : whole);
+    label->adjustSize();
+}
+
 } // namespace
 
 TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
@@ -86,7 +100,7 @@ void TForm6::FormActivate()
 {
     m_protocol.PlaceAtQuiz(this);
     const sorami::QuizResult figures = m_state.ResultFigures();
-    setFigure(m_nameFigure, figures.PlayerName);
+    setName(m_nameFigure, figures.PlayerName);
     m_protocol.HideSetupAndQuiz();
     m_protocol.PlaceAtQuiz(this);
     setFigure(m_questionsFigure, figures.QuestionCountText);
@@ -105,7 +119,7 @@ void TForm6::showEvent(QShowEvent* event)
     // manager's activation may come a moment after the first frame, or not at all.
     if (!event->spontaneous()) {
         const sorami::QuizResult figures = m_state.ResultFigures();
-        setFigure(m_nameFigure, figures.PlayerName);
+        setName(m_nameFigure, figures.PlayerName);
         setFigure(m_questionsFigure, figures.QuestionCountText);
         setFigure(m_correctFigure, figures.CorrectText);
         setFigure(m_wrongFigure, figures.WrongText);

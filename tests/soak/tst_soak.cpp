@@ -418,6 +418,17 @@ QString Session::invariants()
         QStringList shownFigures;
         for (const QLabel* label : resultLabels())
             shownFigures << label->text();
+        // A name too wide for its panel is shortened on screen and read whole by a screen
+        // reader; it never runs past the panel's edge at x = 223.
+        const QLabel* name = resultLabels().front();
+        if (name->geometry().right() >= 223)
+            return QStringLiteral("the name '%1' runs past its panel").arg(name->text());
+        if (name->text().endsWith(QChar(0x2026)) && !name->accessibleName().isEmpty()) {
+            if (!name->accessibleName().startsWith(name->text().chopped(1)))
+                return QStringLiteral("the name shows '%1' for '%2'")
+                    .arg(name->text(), name->accessibleName());
+            shownFigures.front() = name->accessibleName();
+        }
         const QStringList expected{QString::fromStdString(r.PlayerName),
                                    QString::fromStdString(r.QuestionCountText),
                                    QString::fromStdString(r.CorrectText), QString::fromStdString(r.WrongText),

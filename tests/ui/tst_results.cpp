@@ -29,6 +29,8 @@ private slots:
     void closing();
     void onlyTheButtonTakesFocus();
     void secondQuizShowsNewFigures();
+    void longNameStaysOnItsPanel_data();
+    void longNameStaysOnItsPanel();
 
 private:
     QLabel* label(const char* name);
@@ -111,8 +113,9 @@ void TestResults::figures_data()
     QTest::newRow("three of eight, halfway to even")
         << "Mei" << 8 << 3 << 5 << QStringList{"Mei", "8", "3", "5", "38%"};
     QTest::newRow("empty name") << "" << 25 << 20 << 5 << QStringList{"", "25", "20", "5", "80%"};
+    // Too wide for the panel: shortened on screen (longNameStaysOnItsPanel).
     QTest::newRow("long name") << "Wwwwwwwwwwwwww" << 999 << 999 << 0
-                               << QStringList{"Wwwwwwwwwwwwww", "999", "999", "0", "100%"};
+                               << QStringList{QString::fromUtf8("Wwwwwwww\u2026"), "999", "999", "0", "100%"};
 }
 
 void TestResults::figures()
@@ -245,6 +248,36 @@ void TestResults::secondQuizShowsNewFigures()
     QCOMPARE(m_run->ResultPercent()->text(), QStringLiteral("4%"));
     QCOMPARE(m_run->ResultCount()->size(), m_run->ResultCount()->sizeHint());
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
+}
+
+void TestResults::longNameStaysOnItsPanel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("short") << "Ken" << false;
+    QTest::newRow("fourteen narrow") << "iiiiiiiiiiiiii" << false;
+    QTest::newRow("fourteen wide") << "WWWWWWWWWWWWWW" << true;
+    QTest::newRow("fourteen kana") << QString::fromUtf8("あいうえおかきくけこさしすせ") << true;
+}
+
+void TestResults::longNameStaysOnItsPanel()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shortened);
+    QVERIFY(m_run->StartNamedQuiz(name, 1));
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    QLabel* shown = m_run->ResultName();
+    // The panel's torn right edge runs down x = 223.
+    QVERIFY2(shown->geometry().right() < 223 - 4, qPrintable(QString::number(shown->geometry().right())));
+    QCOMPARE(shown->width(), shown->sizeHint().width());
+    if (!shortened) {
+        QCOMPARE(shown->text(), name);
+        return;
+    }
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+    QVERIFY(name.startsWith(shown->text().chopped(1)));
+    QCOMPARE(shown->accessibleName(), name);
+    QCOMPARE(QString::fromStdString(m_run->State().PlayerName), name);
 }
 
 SORAMI_TEST_MAIN(TestResults)

@@ -51,6 +51,11 @@ void TestTextRules::wholeCharacters_data()
     QTest::newRow("spaces kept") << " Anna  Smith " << true << " Anna  Smith ";
     QTest::newRow("only breaks") << "\r\n\n" << true << "";
     QTest::newRow("breaks kept where lines may be") << "ka\n" << false << "ka\n";
+    QTest::newRow("tab inside") << "Anna\tSmith" << true << "Anna Smith";
+    QTest::newRow("tab at the end") << "Anna\t" << true << "Anna";
+    QTest::newRow("control characters") << QString::fromUtf8("A\x01n\x7Fna") << true << "Anna";
+    QTest::newRow("NUL") << QString("An") + QChar(0) + QString("na") << true << "Anna";
+    QTest::newRow("C1 control") << QString("An") + QChar(0x009B) + QString("na") << true << "Anna";
     QTest::newRow("empty") << "" << true << "";
 }
 
@@ -76,6 +81,7 @@ void TestTextRules::pastedIntoTheBoxes_data()
     QTest::newRow("name pasted over two lines") << "name"
                                                 << "Anna\nSmith\n"
                                                 << "Anna Smith";
+    QTest::newRow("name pasted from a table") << "name" << QString("Anna\tSmith") + QChar(1) << "Anna Smith";
     QTest::newRow("answer cut inside an emoji") << "answer"
                                                 << "kaa" + Grin << "kaa";
     QTest::newRow("answer with a whole emoji") << "answer"
