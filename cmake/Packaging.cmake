@@ -149,7 +149,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # with any of several other families. scripts/check-package.sh checks every library and
     # font the running program has loaded against the package's dependencies.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+    # Qt's Wayland platform plugin is a package of its own (qt6-wayland). Without it, on a Wayland
+    # session with no X server (XWayland off or absent) the program cannot open a window at all
+    # and ends at once; a Recommends would leave exactly those systems, installed without
+    # recommends, with a trainer that never starts. So it is a dependency, though X11 desktops
+    # do not load it.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-wayland")
     # DejaVu has no kana. A learner may write a name in kana (through an input method); the
     # name box and the results window draw it in a Japanese face, IPAex Gothic first (6 MB),
     # any other Japanese gothic face otherwise. Without one the name shows as missing-glyph

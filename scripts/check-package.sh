@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt, checks the installed files, starts the
-# installed program on a virtual X display until its splash window shows, then removes the
-# package again. Exits non-zero with a message on the first failure.
+# installed program on a virtual X display until its splash window shows, and again on a
+# Wayland compositor with no X server, then removes the package again. Exits non-zero with a
+# message on the first failure.
 #
 #   bash scripts/check-package.sh
 #
@@ -20,7 +21,9 @@ icon_sizes=(32 48 64 128 256)
 build_dir="$here/build-package"
 wait_seconds=20
 
-needed_packages=(cmake make g++ qt6-base-dev file dpkg-dev xvfb x11-utils desktop-file-utils appstream)
+needed_packages=(cmake make g++ qt6-base-dev libxcb1-dev file dpkg-dev xvfb x11-utils desktop-file-utils appstream)
+# A Wayland compositor with no X server at all, for the start on a Wayland-only session.
+needed_packages+=(weston)
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -48,6 +51,7 @@ install_missing() {
 work=$(mktemp -d)
 app_pid=
 xvfb_pid=
+weston_pid=
 added_packages=()
 
 cleanup() {
@@ -57,6 +61,10 @@ cleanup() {
         kill "$app_pid" 2>/dev/null
         for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
         kill -KILL "$app_pid" 2>/dev/null
+    fi
+    if [ -n "$weston_pid" ] && kill -0 "$weston_pid" 2>/dev/null; then
+        kill "$weston_pid" 2>/dev/null
+        wait "$weston_pid" 2>/dev/null
     fi
     if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
         kill "$xvfb_pid" 2>/dev/null
@@ -116,9 +124,10 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Recommends: $recommends"
 grep -Eq "(^|, )fonts-ipaexfont-gothic( |,|$)" <<<"$recommends" ||
     fail "the package does not recommend a face for names written in kana (fonts-ipaexfont-gothic)"
-for lib in libqt6widgets6 libc6; do
+# Qt's Wayland platform is a plugin that no linked library names.
+for lib in libqt6widgets6 libc6 qt6-wayland; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" ||
-        fail "the package does not depend on $lib; dpkg-shlibdeps did not run on the program"
+        fail "the package does not depend on $lib"
 done
 
 # --- install ------------------------------------------------------------------------------
@@ -261,6 +270,50 @@ if kill -0 "$app_pid" 2>/dev/null; then
 fi
 wait "$app_pid" 2>/dev/null || true
 app_pid=
+
+step "Starting the installed program on a Wayland session with no X server"
+# weston's headless backend, with no XWayland; the program finds it through WAYLAND_DISPLAY
+# alone (no DISPLAY), as on a Wayland-only desktop. Its Wayland requests, which the client
+# library prints with WAYLAND_DEBUG, tell that it made its window and drew into it.
+mkdir -m 700 "$work/wayland-runtime"
+socket=wayland-check-$$
+env -u DISPLAY XDG_RUNTIME_DIR="$work/wayland-runtime" \
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 1 80); do
+    [ -S "$work/wayland-runtime/$socket" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+    sleep 0.25
+done
+[ -S "$work/wayland-runtime/$socket" ] || fail "weston made no socket within 20 s"
+env -u DISPLAY -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM -u QT_QPA_PLATFORM_PLUGIN_PATH \
+    XDG_RUNTIME_DIR="$work/wayland-runtime" WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client \
+    "$program" >"$work/program-wayland.log" 2>&1 &
+app_pid=$!
+titled=
+for _ in $(seq 1 $((wait_seconds * 4))); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        wait "$app_pid" && status=0 || status=$?
+        app_pid=
+        grep -v '^\[' "$work/program-wayland.log" >&2
+        fail "on Wayland the installed program ended (exit status $status) before its splash window showed"
+    fi
+    if grep -Fq "xdg_toplevel@" "$work/program-wayland.log" &&
+        grep -Fq ".set_title(\"$window_title\")" "$work/program-wayland.log" &&
+        grep -Eq 'wl_surface@[0-9]+\.attach\(wl_buffer@' "$work/program-wayland.log"; then
+        titled=yes
+        break
+    fi
+    sleep 0.25
+done
+[ -n "$titled" ] || { tail -n 40 "$work/program-wayland.log" >&2; fail "on Wayland no window \"$window_title\" was drawn within $wait_seconds s"; }
+echo "on Wayland the splash window \"$window_title\" is made and drawn"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+kill "$weston_pid"
+wait "$weston_pid" 2>/dev/null || true
+weston_pid=
 
 step "Removing the package"
 "${apt[@]}" remove -y -qq "${added_packages[@]}" >/dev/null || fail "apt-get could not remove ${added_packages[*]}"
