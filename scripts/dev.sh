@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-build_packages=(cmake make g++ qt6-base-dev fonts-dejavu-core)
+build_packages=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
 # The layout of the sources, checked in CI.
 test_packages+=(clang-format)
@@ -24,6 +24,9 @@ test_packages+=(clang-format)
 test_packages+=(dbus ibus ibus-anthy at-spi2-core python3-pyatspi fonts-ipaexfont-gothic)
 # Qt's GTK 3 platform theme: the look checks start the program on a dark GNOME desktop.
 test_packages+=(qt6-gtk-platformtheme)
+# The Wayland checks: GNOME's compositor run headless (with XWayland), and Qt's Wayland platform
+# for the program on Wayland itself under weston.
+test_packages+=(mutter qt6-wayland)
 memcheck_packages=(valgrind)
 # The typefaces the artwork program draws with, by file path (tools/artwork/Fonts.cpp), and the
 # image tools that tell a picture whose bytes changed whether its pixels did too.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui/X11Desktop.h"
+
 namespace placement {
 
 namespace {
@@ -51,6 +53,10 @@ QMargins frameNow(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     if (handle == nullptr || !window->isVisible() || isBorderless(window))
+        return {};
+    // A window manager that died, or that was replaced, leaves its frame extents on the window,
+    // and Qt takes them for the frame; out of a frame the window has none.
+    if (x11::Active() && !x11::Reparented(handle))
         return {};
     const QMargins frame = handle->frameMargins();
     if (!frame.isNull()) {
@@ -171,6 +177,9 @@ QMargins FrameOf(const QWidget* window)
         return {};
     if (const QMargins now = frameNow(window); !now.isNull())
         return now;
+    // With no window manager now, no window will be framed, whatever frames were seen before.
+    if (x11::Active() && !x11::WindowManagerRunning())
+        return {};
     return framesSeen().value(window, anyFrameSeen());
 }
 

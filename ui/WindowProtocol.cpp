@@ -1,10 +1,14 @@
 #include "ui/WindowProtocol.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +19,8 @@
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
 #include "ui/Unit7.h"
+#include "ui/WaylandStacking.h"
+#include "ui/X11Desktop.h"
 
 namespace {
 
@@ -22,8 +28,9 @@ namespace {
 const QPoint AboutOffset(150, 80);
 
 // On X11 another program can destroy one of the program's windows outright (xkill-like
-// tools, `xdotool windowclose`); Qt sees no close then. The X protocol's DestroyNotify event,
-// as the xcb platform hands it over.
+// tools, `xdotool windowclose`), or unmap it behind the window manager's back; Qt sees no close
+// then, and a window it thinks shown is gone. The X protocol's DestroyNotify and UnmapNotify
+// events, as the xcb platform hands them over.
 class NativeWindowsGone final : public QAbstractNativeEventFilter {
 public:
     explicit NativeWindowsGone(WindowProtocol& protocol) : m_protocol(protocol) {}
@@ -32,7 +39,8 @@ public:
     {
         if (eventType != "xcb_generic_event_t")
             return false;
-        struct DestroyNotify {
+        // DestroyNotify and UnmapNotify begin alike.
+        struct WindowNotify {
             quint8 responseType;
             quint8 pad;
             quint16 sequence;
@@ -40,17 +48,33 @@ public:
             quint32 window;
         };
         constexpr quint8 DestroyNotifyType = 17;
-        const auto* notify = static_cast<const DestroyNotify*>(message);
-        if ((notify->responseType & 0x7f) != DestroyNotifyType)
+        constexpr quint8 UnmapNotifyType = 18;
+        const auto* notify = static_cast<const WindowNotify*>(message);
+        const quint8 type = notify->responseType & 0x7f;
+        if ((type != DestroyNotifyType && type != UnmapNotifyType) || notify->event != notify->window)
             return false;
-        const WindowSet& windows = m_protocol.Windows();
-        for (QWidget* window : {static_cast<QWidget*>(windows.Form3), static_cast<QWidget*>(windows.Form5),
-                                static_cast<QWidget*>(windows.Form6)}) {
-            if (window && window->isVisible() && window->windowHandle() && window->windowHandle()->handle() &&
-                window->winId() == notify->window) {
-                // Not while Qt is still handling the event that told of it.
+        const auto widgets = QApplication::topLevelWidgets();
+        for (QWidget* window : widgets) {
+            if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle() ||
+                window->winId() != notify->window)
+                continue;
+            QPointer<QWidget> gone(window);
+            // Not while Qt is still handling the event that told of it.
+            if (type == DestroyNotifyType) {
                 QMetaObject::invokeMethod(
-                    &m_protocol, [this, window] { m_protocol.WindowDestroyedFromOutside(window); },
+                    &m_protocol,
+                    [this, gone] {
+                        if (gone)
+                            m_protocol.WindowDestroyedFromOutside(gone);
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                QMetaObject::invokeMethod(
+                    &m_protocol,
+                    [this, gone] {
+                        if (gone)
+                            m_protocol.WindowUnmappedFromOutside(gone);
+                    },
                     Qt::QueuedConnection);
             }
         }
@@ -81,7 +105,10 @@ void WindowProtocol::WatchActivation(QWidget* window, std::function<void()> hand
         qApp->installNativeEventFilter(m_nativeWindowsGone.get());
     }
     window->installEventFilter(this);
-    connect(window, &QObject::destroyed, this, [this, window] { m_activationHandlers.remove(window); });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_activationHandlers.remove(window);
+        m_titleMarked.remove(window);
+    });
 }
 
 bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
@@ -116,6 +143,11 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         // A window shown again becomes active anew.
         if (m_lastActive == window)
             m_lastActive = nullptr;
+        UnmarkTitlesAlone();
+        break;
+    case QEvent::Show:
+        // Sent before the window is mapped.
+        MarkTitlesBeside(window);
         break;
     default: break;
     }
@@ -137,6 +169,52 @@ void WindowProtocol::ShowActive(QWidget* window)
     ShowInPlace(window);
     window->raise();
     window->activateWindow();
+}
+
+// Each hand-over shows the next window before it hides the last, and most windows share one
+// caption. KWin numbers a window mapped while another window of the program with its caption is
+// up (":::Sorami [Hiragana and Katakana]::: <2>") and keeps the number until the title changes.
+// So, on X11, a window about to be mapped beside others of its caption has them carry a mark
+// the window manager tells apart (a blank braille cell: printable, drawn as nothing), from
+// before the new window is mapped until they are alone with their caption again or shown anew.
+// The windows' own titles, which screen readers read, never change.
+namespace {
+const QChar TitleMark(0x2800);
+}
+
+void WindowProtocol::MarkTitlesBeside(QWidget* shown)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (m_titleMarked.remove(shown) && shown->windowHandle())
+        shown->windowHandle()->setTitle(shown->windowTitle());
+    for (auto it = m_activationHandlers.keyBegin(); it != m_activationHandlers.keyEnd(); ++it) {
+        auto* window = qobject_cast<QWidget*>(*it);
+        if (window == nullptr || window == shown || !window->isVisible() || m_titleMarked.contains(window) ||
+            window->windowTitle() != shown->windowTitle() || window->windowHandle() == nullptr)
+            continue;
+        m_titleMarked.insert(window);
+        window->windowHandle()->setTitle(window->windowTitle() + TitleMark);
+    }
+}
+
+void WindowProtocol::UnmarkTitlesAlone()
+{
+    const QSet<QWidget*> marked = m_titleMarked;
+    for (QWidget* window : marked) {
+        if (!window->isVisible())
+            continue; // hidden, it keeps the mark until it is shown again
+        bool alone = true;
+        for (auto it = m_activationHandlers.keyBegin(); it != m_activationHandlers.keyEnd() && alone; ++it) {
+            auto* other = qobject_cast<QWidget*>(*it);
+            alone = other == nullptr || other == window || !other->isVisible() ||
+                    other->windowTitle() != window->windowTitle();
+        }
+        if (alone && window->windowHandle()) {
+            m_titleMarked.remove(window);
+            window->windowHandle()->setTitle(window->windowTitle());
+        }
+    }
 }
 
 // --- locking ------------------------------------------------------------------------------
@@ -186,16 +264,56 @@ QWidget* WindowProtocol::Overlay() const
 
 void WindowProtocol::BringOverlayForward()
 {
-    if (QWidget* overlay = Overlay()) {
-        overlay->raise();
-        overlay->activateWindow();
+    QWidget* overlay = Overlay();
+    if (overlay == nullptr)
+        return;
+    KeepInFrontOfLocked(overlay);
+    if (QWindow* handle = overlay->windowHandle()) {
+        // Minimised, or sent to another desktop, it would stay out of sight while the windows
+        // it locks wait for it.
+        x11::ToCurrentDesktop(handle);
+        if (overlay->isMinimized() || x11::Iconic(handle))
+            overlay->showNormal();
     }
+    overlay->raise();
+    overlay->activateWindow();
+}
+
+void WindowProtocol::KeepInFrontOfLocked(QWidget* overlay)
+{
+    // A locked window the learner set "Always on top" would stand in front of the window
+    // that locks it; that window then stays on top as well, while the other is kept there.
+    bool lockedAbove = false;
+    for (QWidget* window : {static_cast<QWidget*>(m_windows.Form1), static_cast<QWidget*>(m_windows.Form2)}) {
+        if (window->isVisible() && window->windowHandle() && x11::KeptAbove(window->windowHandle()))
+            lockedAbove = true;
+    }
+    QWindow* handle = overlay->windowHandle();
+    if (handle == nullptr && !lockedAbove)
+        return;
+    if (handle == nullptr) {
+        overlay->winId();
+        handle = overlay->windowHandle();
+    }
+    if (handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint) != lockedAbove)
+        handle->setFlags(handle->flags().setFlag(Qt::WindowStaysOnTopHint, lockedAbove));
+}
+
+void WindowProtocol::LockBeforeShowing(QWidget* overlay)
+{
+    // The overlay's own activation locks the windows too, but the window manager may bring it
+    // late: keys typed ahead meanwhile (a menu opened and an item chosen) would still reach
+    // the windows beneath and could open a second overlay.
+    KeepInFrontOfLocked(overlay);
+    LockSetupAndQuiz();
 }
 
 // --- help and about -----------------------------------------------------------------------
 
 void WindowProtocol::OpenHelp(QWidget* opener)
 {
+    if (Overlay() != nullptr)
+        return;
     TForm3* help = m_windows.Form3;
     QScreen* screen = m_helpPlaced ? help->screen() : opener->screen();
     help->FitChartWithin(placement::RoomForInside(help, screen));
@@ -204,14 +322,20 @@ void WindowProtocol::OpenHelp(QWidget* opener)
         m_helpPlaced = true;
         placement::CentreOuter(help, screen);
     }
+    wayland_stacking::KeepAbove(help, {opener});
+    LockBeforeShowing(help);
     ShowActive(help);
 }
 
 void WindowProtocol::OpenAbout(QWidget* opener)
 {
+    if (Overlay() != nullptr)
+        return;
     TForm5* about = m_windows.Form5;
     // Placed before it is shown, so it is never seen at its old place first.
     placement::MoveOuter(about, placement::OuterTopLeft(opener) + AboutOffset);
+    wayland_stacking::KeepAbove(about, {opener});
+    LockBeforeShowing(about);
     ShowActive(about);
 }
 
@@ -222,6 +346,7 @@ void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event,
     formClose();
     event->accept();
     overlay->hide();
+    wayland_stacking::Release(overlay);
     if (!wasActive)
         return;
     // A desktop that does not refocus would leave no window of the program active.
@@ -241,6 +366,8 @@ void WindowProtocol::OpenResults()
     results->setEnabled(true);
     // Placed before it is shown, so it is never seen at another place first.
     PlaceAtQuiz(results);
+    wayland_stacking::KeepAbove(results, {m_windows.Form2, m_windows.Form1});
+    KeepInFrontOfLocked(results);
     ShowActive(results);
     Lock(m_windows.Form1);
     Lock(m_windows.Form2);
@@ -251,6 +378,7 @@ void WindowProtocol::CloseResults()
     TForm1* setup = m_windows.Form1;
     ShowActive(setup);
     m_windows.Form6->hide();
+    wayland_stacking::Release(m_windows.Form6);
     Unlock(setup);
     Unlock(m_windows.Form2);
 }
@@ -293,11 +421,44 @@ void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
 {
     if (!window->isVisible())
         return;
-    window->close();
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        // A message box: as if closed by its close button, which answers No (or OK).
+        dialog->reject();
+    } else if (window == m_windows.Form3 || window == m_windows.Form5 || window == m_windows.Form6) {
+        window->close();
+    } else if (window == m_windows.Form1 || window == m_windows.Form2 || window == m_windows.Form7) {
+        // The setup or quiz window, or the main window, is gone and cannot be refused as a
+        // close: the program ends as closing it does, rather than run on with no window.
+        Quit();
+        return;
+    } else {
+        return;
+    }
     // Qt would otherwise show the window that no longer exists again at the next opening; a
     // new one is made instead.
     if (QWindow* handle = window->windowHandle())
         handle->destroy();
+}
+
+void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
+{
+    // Minimising unmaps a window too, and so may a window manager that sends it to another
+    // desktop; a minimised overlay comes back with a click on a window it locks. Only a window
+    // taken off the screen behind the window manager's back counts as closed. The window
+    // manager marks a minimised window a moment after it unmaps it, so it is given that moment.
+    if (window != m_windows.Form3 && window != m_windows.Form5 && window != m_windows.Form6)
+        return;
+    QPointer<QWidget> overlay(window);
+    QTimer::singleShot(UnmapSettleMs, this, [overlay] {
+        if (!overlay || !overlay->isVisible() || !overlay->windowHandle())
+            return;
+        QWindow* handle = overlay->windowHandle();
+        if (x11::Iconic(handle) || overlay->isMinimized() || !x11::Unmapped(handle))
+            return;
+        overlay->close();
+        // Shown again, it is mapped afresh.
+        handle->destroy();
+    });
 }
 
 void WindowProtocol::Quit() { m_windows.Form7->close(); }

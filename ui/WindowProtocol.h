@@ -26,6 +26,10 @@ class QWidget;
 // window can be raised or sent the close command. Each rule here holds against those too.
 class WindowProtocol final : public QObject {
 public:
+    // How long a window unmapped by another program is given for its window manager to mark
+    // it minimised, before it counts as closed.
+    static constexpr int UnmapSettleMs = 250;
+
     explicit WindowProtocol(WindowSet& windows);
     ~WindowProtocol() override;
 
@@ -82,9 +86,14 @@ public:
     // The window that locks the setup and quiz windows now, if any: help, about or results.
     QWidget* Overlay() const;
 
-    // Another program destroyed the native window of `window` (help, about or results): the
-    // window is closed as if the learner had closed it, so nothing stays locked.
+    // Another program destroyed the native window of `window`: help, about or results is
+    // closed as if the learner had closed it, so nothing stays locked; a message box is
+    // answered as by its close button; the setup, quiz or splash window ends the program.
     void WindowDestroyedFromOutside(QWidget* window);
+    // Another program unmapped `window` behind the window manager's back: help, about or
+    // results counts as closed; minimised, it stays and comes back with a click on a window
+    // it locks.
+    void WindowUnmappedFromOutside(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +102,13 @@ private:
     void Lock(QWidget* window);
     void Unlock(QWidget* window);
     void BringOverlayForward();
+    // Keeps `overlay` on top while a window it locks is kept on top by the window manager.
+    void KeepInFrontOfLocked(QWidget* overlay);
+    // Locks the setup and quiz windows before `overlay` is shown.
+    void LockBeforeShowing(QWidget* overlay);
+    // The window manager's view of the titles of windows that share a caption.
+    void MarkTitlesBeside(QWidget* shown);
+    void UnmarkTitlesAlone();
 
     WindowSet& m_windows;
     std::unique_ptr<QAbstractNativeEventFilter> m_nativeWindowsGone;
@@ -104,4 +120,6 @@ private:
     QHash<QWidget*, QPointer<QWidget>> m_focusBeforeLock;
     bool m_helpPlaced = false;
     QSet<QWidget*> m_shownBefore;
+    // Windows whose title, as the window manager sees it, carries the mark.
+    QSet<QWidget*> m_titleMarked;
 };

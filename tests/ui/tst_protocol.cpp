@@ -54,6 +54,8 @@ private slots:
     void overlayLocksBothWindows();
     void onlyOneOverlayAtATime_data();
     void onlyOneOverlayAtATime();
+    void keysTypedAheadOpenOneOverlay_data();
+    void keysTypedAheadOpenOneOverlay();
     void resultsPhase();
     void overlaysNeverEndTheProgram_data();
     void overlaysNeverEndTheProgram();
@@ -199,6 +201,34 @@ void TestProtocol::onlyOneOverlayAtATime()
     QVERIFY(!bar->activeAction());
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + overlay(which)->objectName());
+}
+
+void TestProtocol::keysTypedAheadOpenOneOverlay_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Help..., then About...") << "Hiraganahelp1"
+                                            << "About1";
+    QTest::newRow("About..., then Help...") << "About1"
+                                            << "Hiraganahelp1";
+}
+
+void TestProtocol::keysTypedAheadOpenOneOverlay()
+{
+    // Menu keys typed as one burst: the second item is chosen before the window manager has
+    // activated the overlay the first one opened.
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Control<QAction>(m_run->Form1(), first)->trigger();
+    QVERIFY(!m_run->Form1()->isEnabled());
+    QVERIFY(!m_run->Form2()->isEnabled());
+    Control<QAction>(m_run->Form1(), second)->trigger();
+    const QString opened =
+        first == QLatin1String("About1") ? QStringLiteral("Form5") : QStringLiteral("Form3");
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + opened);
+    QVERIFY(
+        QTest::qWaitForWindowActive(first == QLatin1String("About1") ? overlay("about") : overlay("help")));
+    QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + opened);
 }
 
 void TestProtocol::resultsPhase()

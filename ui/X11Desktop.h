@@ -1,0 +1,36 @@
+#pragma once
+
+class QWindow;
+
+// What the X11 window manager does with the program's windows, where Qt does not say: whether
+// a window manager runs at all, whether it has framed a window, minimised it, keeps it above
+// others or put it on another desktop. Everything here answers "no" and does nothing on other
+// platforms, and on X11 when the answer cannot be had (a window gone meanwhile).
+namespace x11 {
+
+// The program runs on the X11 platform.
+bool Active();
+
+// A window manager runs now: the window it announces itself with on the root window still
+// exists. One that died leaves its announcement, and the frame extents it set, behind.
+bool WindowManagerRunning();
+
+// The window manager has `window` inside a frame window of its own now (the window's parent is
+// not the root window): only then do frame extents say anything.
+bool Reparented(const QWindow* window);
+
+// `window` is not mapped on the X server, whatever Qt thinks (another program unmapped it).
+bool Unmapped(const QWindow* window);
+
+// The window manager has minimised `window` (its WM_STATE is Iconic).
+bool Iconic(const QWindow* window);
+
+// The window manager keeps `window` above other windows (_NET_WM_STATE_ABOVE), as the title
+// bar's "Always on top" does.
+bool KeptAbove(const QWindow* window);
+
+// Asks the window manager to move `window` to the desktop the learner is on now, when it
+// stands on another one.
+void ToCurrentDesktop(QWindow* window);
+
+} // namespace x11
