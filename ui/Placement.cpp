@@ -202,6 +202,13 @@ void Track(QWidget* window) { PlaceKeeper::Of(window); }
 
 void MoveOuter(QWidget* window, QPoint topLeft)
 {
+    // Never above or left of the screen's free area, where the title bar could no longer be
+    // reached: a place taken from another window can lie there when the window manager shows
+    // windows elsewhere than the program put them, and each hand-over would carry it further.
+    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        topLeft = {std::max(topLeft.x(), free.left()), std::max(topLeft.y(), free.top())};
+    }
     PlaceKeeper::Of(window)->Keep([topLeft] { return topLeft; });
 }
 

@@ -24,7 +24,8 @@ QPoint OuterTopLeft(const QWidget* window);
 void Track(QWidget* window);
 
 // Puts the outer top-left corner of `window` at `topLeft`, now and, once the window manager
-// has framed the window, again where the frame came out elsewhere.
+// has framed the window, again where the frame came out elsewhere; never above or left of the
+// free area of the window's screen.
 void MoveOuter(QWidget* window, QPoint topLeft);
 
 // Centres `window`, frame included, on the whole area of `screen` (the window's own screen

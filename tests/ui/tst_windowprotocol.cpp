@@ -113,6 +113,8 @@ private slots:
     void resultsReadyBeforeFirstPaint();
     void overlayDestroyedFromOutside_data();
     void overlayDestroyedFromOutside();
+    void sharedPlaceKeptOnTheScreen_data();
+    void sharedPlaceKeptOnTheScreen();
 
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
@@ -319,6 +321,29 @@ void TestWindowProtocol::resultsReadyBeforeFirstPaint()
     QCOMPARE(paint.Place(), quizPlace);
     QCOMPARE(paint.Texts(), (QStringList{QStringLiteral("Aiko"), QStringLiteral("3"), QStringLiteral("2"),
                                          QStringLiteral("1"), QStringLiteral("67%")}));
+}
+
+void TestWindowProtocol::sharedPlaceKeptOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("quizAt");
+    QTest::addColumn<QPoint>("resultsAt");
+    QTest::newRow("on the screen") << QPoint(60, 40) << QPoint(60, 40);
+    QTest::newRow("above it") << QPoint(60, -45) << QPoint(60, 0);
+    QTest::newRow("left of it") << QPoint(-30, 40) << QPoint(0, 40);
+    QTest::newRow("both") << QPoint(-30, -45) << QPoint(0, 0);
+}
+
+void TestWindowProtocol::sharedPlaceKeptOnTheScreen()
+{
+    // The quiz window stands partly off the screen's top or left (a window manager showed it
+    // elsewhere than the program put it, or the learner dragged it there): the results window
+    // taking its place keeps its title bar on the screen.
+    QFETCH(QPoint, quizAt);
+    QFETCH(QPoint, resultsAt);
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    m_run->Form2()->move(quizAt);
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    QCOMPARE(m_run->Form6()->pos(), resultsAt);
 }
 
 void TestWindowProtocol::overlayDestroyedFromOutside_data()
