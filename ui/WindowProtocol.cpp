@@ -419,7 +419,9 @@ bool WindowProtocol::RefuseWhileLocked(QWidget* window, QCloseEvent* event)
 
 void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
 {
-    if (!window->isVisible())
+    // Qt itself may have replaced the window's native window since (a change of its flags); only
+    // a window whose native window is gone now counts.
+    if (!window->isVisible() || !x11::Destroyed(window->windowHandle()))
         return;
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         // A message box: as if closed by its close button, which answers No (or OK).

@@ -98,6 +98,20 @@ bool Reparented(const QWindow* window)
     return tree && tree->parent != tree->root;
 }
 
+bool Destroyed(const QWindow* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), &error));
+    const bool gone = !attributes && error && error->error_code == XCB_WINDOW;
+    std::free(error);
+    return gone;
+}
+
 bool Unmapped(const QWindow* window)
 {
     xcb_connection_t* c = connection();

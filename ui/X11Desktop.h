@@ -19,6 +19,9 @@ bool WindowManagerRunning();
 // not the root window): only then do frame extents say anything.
 bool Reparented(const QWindow* window);
 
+// The X server no longer has `window`'s native window (another program destroyed it).
+bool Destroyed(const QWindow* window);
+
 // `window` is not mapped on the X server, whatever Qt thinks (another program unmapped it).
 bool Unmapped(const QWindow* window);
 
