@@ -16,8 +16,8 @@ cd "$here"
 
 build_packages=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
-# The layout of the sources, checked in CI.
-test_packages+=(clang-format)
+# The layout of the sources and the Python checks' own faults, checked in CI.
+test_packages+=(clang-format pyflakes3)
 # A real Japanese input method (ibus with Anthy) and the accessibility bus for the desktop
 # checks of the input method and of what a screen reader reads, each on a private D-Bus
 # session; the Japanese face the package recommends for a name written in kana.
@@ -27,6 +27,9 @@ test_packages+=(qt6-gtk-platformtheme)
 # The Wayland checks: GNOME's compositor run headless (with XWayland), and Qt's Wayland platform
 # for the program on Wayland itself under weston.
 test_packages+=(mutter qt6-wayland)
+# The window rules on the big desktops' window managers, each on a session bus of its own:
+# KWin (with its Breeze decoration, without which it draws no frame), mutter and xfwm4.
+test_packages+=(kwin-x11 kwin-style-breeze mutter xfwm4 dbus-daemon)
 memcheck_packages=(valgrind)
 # The typefaces the artwork program draws with, by file path (tools/artwork/Fonts.cpp), and the
 # image tools that tell a picture whose bytes changed whether its pixels did too.
@@ -54,7 +57,9 @@ build() {
 case "${1:-}" in
 run)
     install_missing "${build_packages[@]}"
-    build build -DBUILD_TESTING=OFF
+    # The program alone: no tests, no benchmarks, nothing else built.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DSORAMI_BENCHMARKS=OFF >/dev/null
+    cmake --build build --parallel "$(nproc)" --target sorami
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Built build/ui/sorami, but there is no display to show it on." >&2
         echo "Run it from a desktop session, or over ssh with X forwarding (ssh -X)." >&2
