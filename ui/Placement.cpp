@@ -27,11 +27,13 @@ constexpr int WatchFramedMs = 400;
 
 bool isBorderless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
-// Platforms that draw no frames at all, where a place given is the place taken at once.
+// Platforms that draw no frames at all, and X11 with no window manager (none ever ran, or it
+// died), where a place given is the place taken at once.
 bool framesNeverCome()
 {
     const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+           (x11::Active() && !x11::WindowManagerRunning());
 }
 
 // The last frame seen on each window, and on any window: a window that is hidden, or not yet
@@ -137,6 +139,12 @@ private:
     // after it framed it, so the place is watched a little longer.
     void Check()
     {
+        // The window manager died meanwhile: the window stays where it is now, and no frame is
+        // waited for.
+        if (framesNeverCome()) {
+            Finish();
+            return;
+        }
         if (m_window->isVisible() && isFramed(m_window)) {
             if (!m_framed.isValid())
                 m_framed.start();

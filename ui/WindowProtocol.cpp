@@ -49,8 +49,17 @@ public:
         };
         constexpr quint8 DestroyNotifyType = 17;
         constexpr quint8 UnmapNotifyType = 18;
+        constexpr quint8 ReparentNotifyType = 21;
         const auto* notify = static_cast<const WindowNotify*>(message);
         const quint8 type = notify->responseType & 0x7f;
+        if (type == ReparentNotifyType && notify->event == notify->window) {
+            // Taken out of its frame: the window manager may have died, leaving the frame
+            // extents behind on every window of the program.
+            QMetaObject::invokeMethod(
+                &m_protocol, [] { x11::ForgetFramesOfDeadWindowManager(QGuiApplication::topLevelWindows()); },
+                Qt::QueuedConnection);
+            return false;
+        }
         if ((type != DestroyNotifyType && type != UnmapNotifyType) || notify->event != notify->window)
             return false;
         const auto widgets = QApplication::topLevelWidgets();

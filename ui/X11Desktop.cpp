@@ -146,6 +146,19 @@ bool KeptAbove(const QWindow* window)
     return false;
 }
 
+void ForgetFramesOfDeadWindowManager(const QList<QWindow*>& windows)
+{
+    xcb_connection_t* c = connection();
+    if (!c || WindowManagerRunning())
+        return;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    for (const QWindow* window : windows) {
+        if (const xcb_window_t id = idOf(window); id != XCB_WINDOW_NONE && extents != XCB_ATOM_NONE)
+            xcb_delete_property(c, id, extents);
+    }
+    xcb_flush(c);
+}
+
 void ToCurrentDesktop(QWindow* window)
 {
     xcb_connection_t* c = connection();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWindow;
 
 // What the X11 window manager does with the program's windows, where Qt does not say: whether
@@ -31,6 +33,11 @@ bool Iconic(const QWindow* window);
 // The window manager keeps `window` above other windows (_NET_WM_STATE_ABOVE), as the title
 // bar's "Always on top" does.
 bool KeptAbove(const QWindow* window);
+
+// When no window manager runs, takes the frame extents a dead one left on `windows` off them,
+// so that Qt, which reads them as the windows' frames, no longer places them by frames that
+// are gone.
+void ForgetFramesOfDeadWindowManager(const QList<QWindow*>& windows);
 
 // Asks the window manager to move `window` to the desktop the learner is on now, when it
 // stands on another one.
