@@ -430,7 +430,7 @@ void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
 {
     // Qt itself may have replaced the window's native window since (a change of its flags); only
     // a window whose native window is gone now counts.
-    if (!window->isVisible() || !x11::Destroyed(window->windowHandle()))
+    if (!window->isVisible() || (x11::Active() && !x11::Destroyed(window->windowHandle())))
         return;
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         // A message box: as if closed by its close button, which answers No (or OK).
