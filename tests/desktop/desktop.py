@@ -6,8 +6,15 @@
         print(d.outer_geometry(setup))
 
 The display is a private Xvfb (found with -displayfd, so parallel runs never share one) with the chosen window
-manager ("openbox", "metacity", or "none"), or weston with XWayland ("weston"). Everything started here is stopped
-on exit; when the block ends with an exception a screenshot of the whole screen is kept in the work dir.
+manager ("openbox", "metacity", "kwin", "mutter", "xfwm4", or "none"), or weston with XWayland ("weston").
+Everything started here is stopped on exit; when the block ends with an exception a screenshot of the whole screen
+is kept in the work dir.
+
+kwin, mutter and xfwm4 are the window managers of the big desktops. Each runs on a D-Bus session bus of its own
+(the program is started on the same bus, as on such a desktop), with a home, config, cache and data folder inside
+the work dir, since each otherwise writes into the user's home. The bus and every service it started (kglobalaccel5,
+xfconfd, dconf, the accessibility bus...) are stopped with the desktop: everything started for a desktop carries its
+private XDG_RUNTIME_DIR, and whatever still carries it when the desktop ends is stopped too.
 
 weston: weston 10's headless backend has no input devices, and Debian 12's Xwayland (22.1) crashes on the first
 XTEST pointer motion when the compositor's seat has no pointer. So weston runs on its X11 backend inside a private
@@ -16,39 +23,108 @@ sent to the host display, so it reaches the program the real way, through the co
 on a click, as on a desktop). Windows are found and measured on XWayland's display (d.display); only what X can
 see there is measured, and weston draws its own frames (no _NET_FRAME_EXTENTS: the frame window is measured).
 
+What happens on the display is also watched as it happens (Desktop.events, a connection of its own through
+libX11): windows mapped and unmapped and the active window, each with the moment it was seen, so that a check
+can measure from the moment something happened rather than the moment a poll noticed it, and can wait for a state
+(a menu opened, a window activated) instead of sleeping.
+
+A tool that is not installed makes a check skip (status 77) on a developer's machine, saying which Debian package
+to install; where the environment variable CI is "true" it is a failure instead, so that a CI run cannot pass by
+skipping (not_installed()).
+
 Standard library only; the tools are Debian's xvfb, xdotool, x11-utils, x11-xserver-utils, x11-apps, imagemagick,
-wmctrl, openbox, metacity, weston and xwayland.
+wmctrl, openbox, metacity, weston, xwayland, kwin-x11 with kwin-style-breeze, mutter, xfwm4 and dbus-daemon.
 """
 
+import ctypes
+import ctypes.util
+import glob
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
-WINDOW_MANAGERS = ("openbox", "metacity", "none", "weston")
+WINDOW_MANAGERS = ("openbox", "metacity", "none", "weston", "kwin", "mutter", "xfwm4")
 
-# The tools each kind of desktop needs; a missing one makes a test skip rather than fail.
-_TOOLS_ALWAYS = ("xdotool", "xprop", "xwininfo", "import", "xlogo", "wmctrl")
+# The command that starts each window manager on an Xvfb display.
+_WM_COMMANDS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--sm-disable", "--no-composite"],
+    "kwin": ["kwin_x11", "--replace"],
+    "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--replace", "--sm-client-disable"],
+}
+# The window managers of the big desktops, which talk to services on a session bus and keep settings in the home.
+_ON_A_BUS = ("kwin", "mutter", "xfwm4")
+
+# The Debian package of every tool and file the desktop checks need, by the name a message gives it.
+PACKAGES = {
+    "Xvfb": "xvfb", "xdotool": "xdotool", "xprop": "x11-utils", "xwininfo": "x11-utils", "import": "imagemagick",
+    "convert": "imagemagick", "identify": "imagemagick", "xlogo": "x11-apps", "wmctrl": "wmctrl",
+    "xrdb": "x11-xserver-utils", "libX11": "libx11-6", "openbox": "openbox", "metacity": "metacity",
+    "weston": "weston", "Xwayland": "xwayland", "kwin_x11": "kwin-x11", "mutter": "mutter", "xfwm4": "xfwm4",
+    "KWin's Breeze window decoration": "kwin-style-breeze", "dbus-daemon": "dbus-daemon",
+    "dbus-run-session": "dbus-daemon", "ibus-daemon": "ibus", "ibus": "ibus", "Anthy's ibus engine": "ibus-anthy",
+    "pyatspi": "python3-pyatspi", "Qt's GTK 3 platform theme": "qt6-gtk-platformtheme",
+}
+
+# The tools each kind of desktop needs.
+_TOOLS_ALWAYS = ("xdotool", "xprop", "xwininfo", "import", "xlogo", "wmctrl", "libX11")
 _TOOLS_BY_WM = {
     "openbox": ("Xvfb", "openbox"),
     "metacity": ("Xvfb", "metacity"),
     "none": ("Xvfb",),
     "weston": ("weston", "Xwayland"),
+    # Without its decoration plugin KWin draws no frame at all.
+    "kwin": ("Xvfb", "kwin_x11", "KWin's Breeze window decoration", "dbus-daemon"),
+    "mutter": ("Xvfb", "mutter", "dbus-daemon"),
+    "xfwm4": ("Xvfb", "xfwm4", "dbus-daemon"),
 }
+# Requirements that are files rather than commands on the PATH.
+_FILES = {
+    "KWin's Breeze window decoration": "/usr/lib/*/qt5/plugins/org.kde.kdecoration2/breezedecoration.so",
+}
+
+SKIP = 77
 
 
 class DesktopError(RuntimeError):
     """Something on the desktop did not come about in time (a window, a server, a tool)."""
 
 
-def missing_tools(wm):
-    """The command-line tools this kind of desktop needs that are not installed."""
+def installed(name):
+    """Whether a tool (a command, libX11, or one of the files in _FILES) is there."""
+    if name == "libX11":
+        return ctypes.util.find_library("X11") is not None
+    if name in _FILES:
+        return bool(glob.glob(_FILES[name]))
+    return shutil.which(name) is not None
+
+
+def missing_tools(wm, extra=()):
+    """The tools this kind of desktop (and the check, `extra`) needs that are not installed."""
     if wm not in WINDOW_MANAGERS:
         raise ValueError(f"unknown window manager {wm!r}; one of {WINDOW_MANAGERS}")
-    return [t for t in _TOOLS_ALWAYS + _TOOLS_BY_WM[wm] if shutil.which(t) is None]
+    return [t for t in dict.fromkeys(_TOOLS_ALWAYS + _TOOLS_BY_WM[wm] + tuple(extra)) if not installed(t)]
+
+
+def not_installed(missing, check=None):
+    """Says what is missing and which Debian packages to install, and returns the exit status for it: 77 (skipped)
+    on a developer's machine, 1 (failed) where CI is "true", so that a CI run cannot pass by skipping."""
+    names = ", ".join(f"{m} (Debian package {PACKAGES.get(m, m)})" for m in missing)
+    packages = " ".join(dict.fromkeys(PACKAGES.get(m, m) for m in missing))
+    what = f"{check}: " if check else ""
+    if os.environ.get("CI") == "true":
+        print(f"FAIL {what}not installed: {names}; CI is \"true\", where every desktop check must run: "
+              f"apt-get install {packages}", flush=True)
+        return 1
+    print(f"SKIP {what}not installed: {names}; to run it: apt-get install {packages}", flush=True)
+    return SKIP
 
 
 def poll(what, timeout, probe, interval=0.05, error=None):
@@ -77,6 +153,263 @@ def _stop(proc, grace=3.0):
         pass
 
 
+# ---- the X server spoken to directly (libX11 through ctypes) ------------------------------------------------------
+
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
+                ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+def _event_struct(name, *fields):
+    head = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+            ("display", ctypes.c_void_p)]
+    return type(name, (ctypes.Structure,), {"_fields_": head + list(fields)})
+
+
+_XMapEvent = _event_struct("_XMapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                           ("override_redirect", ctypes.c_int))
+_XUnmapEvent = _event_struct("_XUnmapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                             ("from_configure", ctypes.c_int))
+_XReparentEvent = _event_struct("_XReparentEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                                ("parent", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                                ("override_redirect", ctypes.c_int))
+_XDestroyEvent = _event_struct("_XDestroyEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong))
+_XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                                ("time", ctypes.c_ulong), ("state", ctypes.c_int))
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("xunmap", _XUnmapEvent),
+                ("xreparent", _XReparentEvent), ("xdestroywindow", _XDestroyEvent), ("xproperty", _XPropertyEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of XImage, up to what is read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+_UNMAP_NOTIFY, _MAP_NOTIFY, _REPARENT_NOTIFY, _DESTROY_NOTIFY, _PROPERTY_NOTIFY = 18, 19, 21, 17, 28
+_SUBSTRUCTURE_NOTIFY_MASK, _PROPERTY_CHANGE_MASK = 1 << 19, 1 << 22
+_Z_PIXMAP = 2
+_ANY_PROPERTY_TYPE = 0
+
+_xlib = None
+_x_errors = threading.local()
+
+
+@ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+def _x_error_handler(_display, error):
+    # Xlib's own handler ends the process; a window that went away in the meantime is an answer here.
+    _x_errors.code = error.contents.error_code
+    return 0
+
+
+def _libx11():
+    global _xlib
+    if _xlib is None:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        c_ulong, c_int, c_void_p = ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p
+        signatures = {
+            "XInitThreads": ([], c_int),
+            "XOpenDisplay": ([ctypes.c_char_p], c_void_p),
+            "XCloseDisplay": ([c_void_p], c_int),
+            "XDefaultRootWindow": ([c_void_p], c_ulong),
+            "XInternAtom": ([c_void_p, ctypes.c_char_p, c_int], c_ulong),
+            "XSelectInput": ([c_void_p, c_ulong, ctypes.c_long], c_int),
+            "XSync": ([c_void_p, c_int], c_int),
+            "XPending": ([c_void_p], c_int),
+            "XNextEvent": ([c_void_p, ctypes.POINTER(_XEvent)], c_int),
+            "XConnectionNumber": ([c_void_p], c_int),
+            "XGetWindowProperty": ([c_void_p, c_ulong, c_ulong, ctypes.c_long, ctypes.c_long, c_int, c_ulong,
+                                    ctypes.POINTER(c_ulong), ctypes.POINTER(c_int), ctypes.POINTER(c_ulong),
+                                    ctypes.POINTER(c_ulong), ctypes.POINTER(c_void_p)], c_int),
+            "XGetImage": ([c_void_p, c_ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint, c_ulong, c_int],
+                          ctypes.POINTER(_XImage)),
+            "XDestroyImage": ([ctypes.POINTER(_XImage)], c_int),
+            "XFree": ([c_void_p], c_int),
+            "XSetErrorHandler": ([c_void_p], c_void_p),
+        }
+        for name, (args, result) in signatures.items():
+            function = getattr(lib, name)
+            function.argtypes, function.restype = args, result
+        # The watching thread and the checks each have a connection of their own.
+        lib.XInitThreads()
+        lib.XSetErrorHandler(ctypes.cast(_x_error_handler, c_void_p))
+        _xlib = lib
+    return _xlib
+
+
+class XConnection:
+    """A connection of its own to an X display, for reading properties and pixels of windows."""
+
+    def __init__(self, display):
+        self.lib = _libx11()
+        self.dpy = self.lib.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise DesktopError(f"could not open X display {display} through libX11")
+        self.root = self.lib.XDefaultRootWindow(self.dpy)
+        self._atoms = {}
+
+    def close(self):
+        if self.dpy:
+            self.lib.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def atom(self, name):
+        if name not in self._atoms:
+            self._atoms[name] = self.lib.XInternAtom(self.dpy, name.encode(), 0)
+        return self._atoms[name]
+
+    def property(self, win, name, length=4096):
+        """(format, bytes) of a window property, or None when the window does not have it (or is gone)."""
+        kind, fmt, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        _x_errors.code = 0
+        status = self.lib.XGetWindowProperty(self.dpy, win, self.atom(name), 0, length, 0, _ANY_PROPERTY_TYPE,
+                                             ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                             ctypes.byref(after), ctypes.byref(data))
+        try:
+            if status != 0 or _x_errors.code or kind.value == 0 or not data.value:
+                return None
+            # Xlib hands 32-bit items over as C longs.
+            size = {8: 1, 16: ctypes.sizeof(ctypes.c_short), 32: ctypes.sizeof(ctypes.c_long)}[fmt.value]
+            return fmt.value, ctypes.string_at(data.value, size * count.value)
+        finally:
+            if data.value:
+                self.lib.XFree(data)
+
+    def text(self, win, name):
+        """A text property (UTF-8 or Latin-1) of the window, or None when it has none."""
+        value = self.property(win, name)
+        if value is None:
+            return None
+        raw = value[1]
+        try:
+            return raw.decode("utf-8")
+        except UnicodeDecodeError:
+            return raw.decode("latin-1")
+
+    def window_property(self, win, name):
+        """The first window id (or cardinal) held in a 32-bit property, or None."""
+        value = self.property(win, name, 1)
+        if value is None or value[0] != 32 or not value[1]:
+            return None
+        return ctypes.c_ulong.from_buffer_copy(value[1][:ctypes.sizeof(ctypes.c_ulong)]).value
+
+    def pixels(self, win, x, y, w, h):
+        """The raw pixels of a rectangle of a window as the X server holds them, or None when they cannot be read
+        (the window is gone or not viewable)."""
+        _x_errors.code = 0
+        image = self.lib.XGetImage(self.dpy, win, x, y, w, h, ctypes.c_ulong(-1).value, _Z_PIXMAP)
+        if not image or _x_errors.code:
+            return None
+        try:
+            data = image.contents
+            return ctypes.string_at(data.data, data.bytes_per_line * data.height)
+        finally:
+            self.lib.XDestroyImage(image)
+
+
+class Event:
+    """Something seen on the display: kind "map", "unmap", "destroy" (window), "reparent" (window into parent) or
+    "active" (window: the new _NET_ACTIVE_WINDOW, 0 for none); t is time.monotonic() when it was seen."""
+
+    __slots__ = ("t", "kind", "window", "parent", "override_redirect")
+
+    def __init__(self, t, kind, window, parent=0, override_redirect=False):
+        self.t, self.kind, self.window, self.parent, self.override_redirect = t, kind, window, parent, override_redirect
+
+    def __repr__(self):
+        extra = f" into {self.parent:#x}" if self.kind == "reparent" else (" (override-redirect)"
+                                                                            if self.override_redirect else "")
+        return f"{self.kind} {self.window:#x}{extra} at {self.t:.3f}"
+
+
+class EventLog:
+    """Watches the root window of a display from a thread of its own: windows mapped, unmapped, reparented and
+    destroyed among the root's children, and every change of the active window, each with the moment it was seen.
+
+    The moments are those the events reached this process, a few milliseconds after the server sent them, the same
+    for every kind of event, so that an interval between two of them is measured to that precision."""
+
+    def __init__(self, display):
+        self.x = XConnection(display)
+        self.events = []
+        self._changed = threading.Condition()
+        self._stopping = False
+        lib, dpy = self.x.lib, self.x.dpy
+        self._active_atom = self.x.atom("_NET_ACTIVE_WINDOW")
+        lib.XSelectInput(dpy, self.x.root, _SUBSTRUCTURE_NOTIFY_MASK | _PROPERTY_CHANGE_MASK)
+        lib.XSync(dpy, 0)
+        self._thread = threading.Thread(target=self._run, name="x-events", daemon=True)
+        self._thread.start()
+
+    def close(self):
+        self._stopping = True
+        self._thread.join(5)
+        if not self._thread.is_alive():
+            self.x.close()
+
+    def _run(self):
+        lib, dpy = self.x.lib, self.x.dpy
+        fd = lib.XConnectionNumber(dpy)
+        event = _XEvent()
+        while not self._stopping:
+            while lib.XPending(dpy):
+                lib.XNextEvent(dpy, ctypes.byref(event))
+                seen = self._read(event, time.monotonic())
+                if seen is not None:
+                    with self._changed:
+                        self.events.append(seen)
+                        self._changed.notify_all()
+            select.select([fd], [], [], 0.1)
+
+    def _read(self, event, t):
+        kind = event.type
+        if kind == _MAP_NOTIFY:
+            return Event(t, "map", event.xmap.window, override_redirect=bool(event.xmap.override_redirect))
+        if kind == _UNMAP_NOTIFY:
+            return Event(t, "unmap", event.xunmap.window)
+        if kind == _DESTROY_NOTIFY:
+            return Event(t, "destroy", event.xdestroywindow.window)
+        if kind == _REPARENT_NOTIFY:
+            return Event(t, "reparent", event.xreparent.window, parent=event.xreparent.parent)
+        if kind == _PROPERTY_NOTIFY and event.xproperty.atom == self._active_atom:
+            return Event(t, "active", self.x.window_property(self.x.root, "_NET_ACTIVE_WINDOW") or 0)
+        return None
+
+    def now(self):
+        """A mark for since(): the moment, after every event seen so far."""
+        return time.monotonic()
+
+    def since(self, t0, kind=None):
+        with self._changed:
+            return [e for e in self.events if e.t >= t0 and (kind is None or e.kind == kind)]
+
+    def wait(self, what, timeout, match, t0=0.0):
+        """The first event seen at or after t0 for which match(event) is true, waiting up to timeout seconds for it;
+        DesktopError naming `what` when none comes."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for e in self.events:
+                    if e.t >= t0 and match(e):
+                        return e
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise DesktopError(f"timed out after {timeout} s waiting for {what}")
+                self._changed.wait(min(left, 0.1))
+
+    def active_changes(self, t0, t1=None):
+        """The active-window changes seen between t0 and t1 (now when not given)."""
+        return [e for e in self.since(t0, "active") if t1 is None or e.t <= t1]
+
+
 class Desktop:
     def __init__(self, wm="openbox", size=(1280, 1024), dpi=None, env=None, workdir=None):
         if wm not in WINDOW_MANAGERS:
@@ -97,6 +430,10 @@ class Desktop:
         self._logs = []
         self._runtime_dir = None
         self._wayland_socket = None
+        self._bus = None  # the session bus of a big desktop's window manager
+        self.home = None  # that desktop's private home folder
+        self.events = None  # EventLog of the display
+        self.x = None  # XConnection for the checks
 
     # ---- life cycle ------------------------------------------------------------------------------------------
 
@@ -133,9 +470,12 @@ class Desktop:
         return env
 
     def _start(self):
-        # A private runtime dir: weston's sockets and Qt's complaints stay out of the caller's.
+        # A private runtime dir: weston's sockets and Qt's complaints stay out of the caller's; whatever carries it
+        # in its environment was started for this desktop.
         self._runtime_dir = tempfile.mkdtemp(prefix="desktop-rt-")
         os.chmod(self._runtime_dir, 0o700)
+        if self.wm in _ON_A_BUS:
+            self._private_home()
         if self.wm == "weston":
             self._start_weston()
         else:
@@ -153,11 +493,46 @@ class Desktop:
             if xrdb is None:
                 raise DesktopError("xrdb (x11-xserver-utils) is needed to set Xft.dpi")
             subprocess.run([xrdb, "-merge"], input=f"Xft.dpi: {int(self.dpi)}\n".encode(), env=self.env, check=True)
-        if self.wm in ("openbox", "metacity"):
+        if self.wm in _ON_A_BUS:
+            self._start_bus()
+        if self.wm in _WM_COMMANDS:
             self._start_wm()
         elif self.wm == "weston":
             # weston's X window manager announces itself like any other once XWayland is up.
             self._wait_wm_check(20)
+        if self.wm != "none":
+            self._wait_wm_manages(60 if self.wm in _ON_A_BUS else 20)
+        self.events = EventLog(self.display)
+        self.x = XConnection(self.display)
+
+    def _private_home(self):
+        """A home, config, cache and data folder of its own inside the work dir, fresh for every run: KWin, xfconf
+        and dconf keep their settings there instead of the user's home, and no earlier run's settings count."""
+        self.home = os.path.join(self.workdir, "home")
+        shutil.rmtree(self.home, ignore_errors=True)
+        folders = {"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                   "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+                   "XDG_DATA_HOME": os.path.join(self.home, ".local", "share")}
+        for path in folders.values():
+            os.makedirs(path, exist_ok=True)
+        self._extra_env = dict(folders, **self._extra_env)
+
+    def _start_bus(self):
+        """A session bus of this desktop's own, on a socket in its runtime dir; the window manager, the services
+        the bus starts for it and the program all talk on it."""
+        read_fd, write_fd = os.pipe()
+        address = f"unix:path={os.path.join(self._runtime_dir, 'bus')}"
+        self._bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", f"--address={address}", f"--print-address={write_fd}"],
+            env=self.env, pass_fds=(write_fd,), stdout=self._log("dbus.log"), stderr=subprocess.STDOUT,
+            start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd, "rb") as pipe:
+            ready, _, _ = select.select([pipe], [], [], 20)
+            line = pipe.readline().decode().strip() if ready else ""
+        if not line:
+            raise DesktopError("the session bus (dbus-daemon) did not start (see dbus.log)")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = line
 
     def _start_xvfb(self, log):
         read_fd, write_fd = os.pipe()
@@ -211,13 +586,10 @@ class Desktop:
         self.display = poll("weston's XWayland display", 20, display_number, interval=0.1)
 
     def _start_wm(self):
-        if self.wm == "openbox":
-            cmd = ["openbox", "--sm-disable"]
-        else:
-            cmd = ["metacity", "--sm-disable", "--no-composite"]
-        self._wm = subprocess.Popen(cmd, env=self.env, stdout=self._log(f"{self.wm}.log"), stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-        self._wait_wm_check(15)
+        self._wm = subprocess.Popen(_WM_COMMANDS[self.wm], env=self.env, stdout=self._log(f"{self.wm}.log"),
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+        # KWin and mutter take a few seconds to start on a loaded machine.
+        self._wait_wm_check(60 if self.wm in _ON_A_BUS else 15)
 
     def _wait_wm_check(self, timeout):
         """Waits until a window manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK)."""
@@ -227,14 +599,55 @@ class Desktop:
             out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
             return True if "window id #" in out else None
         poll(f"the window manager ({self.wm}) to start", timeout, announced, interval=0.1)
-        time.sleep(0.3)  # its first round of root-window setup
+        # Then the list of what it supports, which it sets in the same round of root-window setup.
+        poll(f"the window manager ({self.wm}) to say what it supports", timeout,
+             lambda: True if "_NET_SUPPORTED(ATOM) =" in self._run(["xprop", "-root", "_NET_SUPPORTED"],
+                                                                  check=False).stdout else None, interval=0.1)
+
+    def _wait_wm_manages(self, timeout):
+        """Waits until the window manager manages a new window, as it must before the program starts: a small
+        window of another program, which it marks with WM_STATE when it has taken it, closed again at once."""
+        title = f"desktop-probe-{os.getpid()}"
+        probe = subprocess.Popen(["xlogo", "-title", title, "-geometry", "20x20+0+0"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seen = []
+        try:
+            def managed():
+                if probe.poll() is not None:
+                    raise DesktopError(f"the probe window (xlogo) exited with status {probe.returncode}")
+                if self._wm is not None and self._wm.poll() is not None:
+                    raise DesktopError(f"{self.wm} exited with status {self._wm.returncode}")
+                seen[:] = self._run(["xdotool", "search", "--name", f"^{title}$"], check=False).stdout.split()
+                return True if any("WM_STATE(WM_STATE)" in self._run(["xprop", "-id", w, "WM_STATE"], check=False)
+                                   .stdout for w in seen) else None
+            try:
+                poll(f"the window manager ({self.wm}) to manage a window", timeout, managed, interval=0.1)
+            except DesktopError as e:
+                windows = ", ".join(self.describe(int(w)) for w in seen) or "none"
+                raise DesktopError(f"{e} (the probe window: {windows})")
+        finally:
+            _stop(probe)
 
     def _shutdown(self):
+        if self.events is not None:
+            self.events.close()
+            self.events = None
+        if self.x is not None:
+            self.x.close()
+            self.x = None
         for proc in reversed(self._children):
             _stop(proc)
         self._children.clear()
         _stop(self._wm)
         self._wm = None
+        if self._bus is not None:
+            # The bus and the services it started (they share its process group).
+            try:
+                os.killpg(self._bus.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            _stop(self._bus)
+            self._bus = None
         if self._server is not None and self._server.poll() is None:
             # weston takes XWayland and its helpers down with it; signal the whole session to be sure.
             try:
@@ -249,12 +662,57 @@ class Desktop:
         self._server = None
         _stop(self._host)
         self._host = None
+        self._stop_strays()
         for f in self._logs:
             f.close()
         self._logs.clear()
         if self._runtime_dir:
             shutil.rmtree(self._runtime_dir, ignore_errors=True)
             self._runtime_dir = None
+
+    def _strays(self):
+        """Processes still running that were started for this desktop (they carry its runtime dir)."""
+        if not self._runtime_dir:
+            return []
+        marker = f"XDG_RUNTIME_DIR={self._runtime_dir}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                with open(f"/proc/{entry}/stat") as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if marker in environ and state not in ("Z", "X"):
+                found.append(int(entry))
+        return found
+
+    def _stop_strays(self):
+        """Stops whatever this desktop started that is still running (a service a bus started and that left its
+        process group, a helper of the window manager): nothing started for a desktop outlives it."""
+        strays = self._strays()
+        if not strays:
+            return
+        names = []
+        for pid in strays:
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    names.append(f"{f.read().strip()} ({pid})")
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+        deadline = time.monotonic() + 3
+        while self._strays() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        for pid in self._strays():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        print(f"note: stopped what the desktop had left running: {', '.join(names)}", flush=True)
 
     # ---- running things --------------------------------------------------------------------------------------
 
@@ -415,16 +873,45 @@ class Desktop:
         self._input(["mousemove", str(x), str(y)])
 
     def click(self, win, x, y, button=1):
-        """An instant press and release at client-relative (x, y): no pause between the two."""
+        """An instant press and release at client-relative (x, y): no pause between the two. The pointer is moved
+        there first, and the press is sent only when the window is the one under the pointer there (DesktopError
+        naming the window that covers the point otherwise); under weston, where input goes through the compositor's
+        host display, only the move comes first."""
         cx, cy, _, _ = self.client_geometry(win)
-        self._input(["mousemove", str(cx + x), str(cy + y), "mousedown", str(button),
-                     "mouseup", str(button)])
+        # (Not --sync: xdotool waits for ever when the pointer is already there. The next xdotool call, a client of
+        # its own, is served after this one's motion.)
+        self._input(["mousemove", str(cx + x), str(cy + y)])
+        if self.input_display == self.display:
+            under = self.window_under_pointer()
+            if under not in (win, self.toplevel_ancestor(win)):
+                raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
+                                   f"{self.describe(under)}")
+        self._input(["mousedown", str(button), "mouseup", str(button)])
+
+    def describe(self, win):
+        """A window for a message: its id, name and geometry on the screen."""
+        out = self._run(["xwininfo", "-id", str(win)], check=False).stdout
+        name = re.search(r'^xwininfo: Window id: \S+ (.*)$', out, re.M)
+        corner = re.search(r"-geometry (\S+)", out)
+        return (f"{win:#x} {name.group(1) if name else ''} {corner.group(1) if corner else ''}"
+                f"{' (override-redirect)' if 'Override Redirect State: yes' in out else ''}").rstrip()
+
+    def window_under_pointer(self):
+        """The top-level window under the pointer (a window manager's frame, or a window without one), 0 for none."""
+        out = self._run(["xdotool", "getmouselocation", "--shell"], check=False).stdout
+        m = re.search(r"^WINDOW=(\d+)", out, re.M)
+        return int(m.group(1)) if m else 0
 
     def drag(self, win, x, y, dx, dy, steps=10, pause=0.03):
         """Presses at client-relative (x, y) (a title bar: negative y), moves by (dx, dy) in steps, releases."""
         cx, cy, _, _ = self.client_geometry(win)
         sx, sy = cx + x, cy + y
         self._input(["mousemove", str(sx), str(sy)])
+        if self.input_display == self.display:
+            under = self.window_under_pointer()
+            if under not in (win, self.toplevel_ancestor(win)):
+                raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
+                                   f"{self.describe(under)}")
         self._input(["mousedown", "1"])
         try:
             for i in range(1, steps + 1):
@@ -435,27 +922,30 @@ class Desktop:
             self._input(["mouseup", "1"])
 
     def key(self, *keys, win=None):
-        """Presses xdotool key names (e.g. "Return", "ctrl+a") in order; with win, activates that window first.
+        """Presses xdotool key names (e.g. "Return", "ctrl+a") in order; with win, makes that window the active
+        one first and sends the keys only once it is (DesktopError when it does not become active).
 
         Keys go through XTEST to whatever has the focus: synthetic events sent to a window are ignored by Qt."""
         if win is not None:
-            self.activate(win)
+            self.focus(win)
         self._input(["key", "--clearmodifiers", *keys])
 
     def type(self, text, delay_ms=30):
         self._input(["type", "--clearmodifiers", "--delay", str(delay_ms), text], timeout=30)
 
-    def activate(self, win, force=True):
-        """Asks the window manager to activate (raise and focus) the window. When it has not done so within a
-        second (no window manager, or one that refuses), and force is true, sets the X input focus directly.
-        Returns whether the window is the active one afterwards."""
+    def activate(self, win, force=True, timeout=3.0):
+        """Asks the window manager to activate (raise and focus) the window and waits up to timeout seconds for it.
+        When it has not done so (no window manager, or one that refuses), and force is true, sets the X input focus
+        directly. Returns whether the window is the active one afterwards."""
+        if self.active_window() == win:
+            return True
         if self.wm_supports("_NET_ACTIVE_WINDOW"):
             self._run(["xdotool", "windowactivate", str(win)], check=False)
-            deadline = time.monotonic() + 1.0
+            deadline = time.monotonic() + timeout
             while time.monotonic() < deadline:
                 if self.active_window() == win:
                     return True
-                time.sleep(0.05)
+                time.sleep(0.02)
         if not force:
             return False
         self._run(["xdotool", "windowraise", str(win)], check=False)
@@ -465,27 +955,56 @@ class Desktop:
             pass
         return self.active_window() == win
 
+    def focus(self, win, timeout=3.0):
+        """Makes the window the active one and returns once it is; DesktopError naming the active window when it
+        does not become so."""
+        if not self.activate(win, timeout=timeout):
+            raise DesktopError(f"window {win:#x} did not become the active window (the active one is "
+                               f"{self.active_window():#x})")
+
     def active_window(self):
         """The window manager's active window (_NET_ACTIVE_WINDOW), or the X input focus without one; 0 if none."""
         if self.wm_supports("_NET_ACTIVE_WINDOW"):
-            out = self._run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False).stdout
-            m = re.search(r"window id # (0x[0-9a-f]+)", out)
-            return int(m.group(1), 16) if m else 0
+            return self.x.window_property(self.x.root, "_NET_ACTIVE_WINDOW") or 0
         result = self._run(["xdotool", "getwindowfocus", "-f"], check=False)
         return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else 0
 
-    def stacking(self):
-        """The managed windows from bottom to top, as the window manager stacks them."""
-        out = self._run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False).stdout
-        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+    def wait_active(self, win, timeout=5.0):
+        """Waits until the window is the active one (it was activated by its program or the window manager)."""
+        poll(f"window {win:#x} to be the active window", timeout,
+             lambda: True if self.active_window() == win else None, interval=0.02)
 
     def close_request(self, win):
         """The window manager's close command for the window (_NET_CLOSE_WINDOW through wmctrl)."""
         self._run(["wmctrl", "-i", "-c", hex(win)])
 
     def wm_supports(self, atom):
-        out = self._run(["xprop", "-root", "_NET_SUPPORTED"], check=False).stdout
-        return re.search(rf"\b{re.escape(atom)}\b", out) is not None
+        """Whether the window manager announces the atom in _NET_SUPPORTED (read once it announces anything)."""
+        if self.wm == "none":
+            return False
+        if not getattr(self, "_supported", None):
+            out = self._run(["xprop", "-root", "_NET_SUPPORTED"], check=False).stdout
+            self._supported = set(re.findall(r"\b_NET_[A-Z_]+\b", out))
+        return atom in self._supported
+
+    def shown_title(self, win):
+        """The title the window manager shows for the window: its _NET_WM_VISIBLE_NAME where it sets one (a name
+        it changed, such as "name <2>"), otherwise the window's own _NET_WM_NAME or WM_NAME."""
+        for name in ("_NET_WM_VISIBLE_NAME", "_NET_WM_NAME", "WM_NAME"):
+            text = self.x.text(win, name)
+            if text is not None:
+                return text
+        return None
+
+    def first_shown(self, win, t0):
+        """When the window was first mapped at or after t0 (the moment from the event log): the map of its frame
+        where the window manager put it in one, of the window itself otherwise. The window must be viewable now
+        (its frame is looked up). None when no such map was seen."""
+        frame = self.toplevel_ancestor(win)
+        for e in self.events.since(t0, "map"):
+            if e.window in (win, frame):
+                return e.t
+        return None
 
     # ---- pictures --------------------------------------------------------------------------------------------
 

@@ -12,14 +12,14 @@ import sys
 
 import desktop
 
-SKIP = 77
 _MARK = "SORAMI_PRIVATE_SESSION"
 CAPTION = ":::Sorami [Hiragana and Katakana]:::"
 
 
-def skip(reason):
-    print(f"SKIP: {reason}", flush=True)
-    sys.exit(SKIP)
+def unavailable(missing, check):
+    """Ends the check for what is not installed: skipped (77) on a developer's machine, failed where CI is "true"
+    (desktop.not_installed)."""
+    sys.exit(desktop.not_installed(missing, check))
 
 
 def run_in_private_session():
@@ -28,7 +28,7 @@ def run_in_private_session():
         return
     runner = shutil.which("dbus-run-session")
     if runner is None:
-        skip("dbus-run-session (package dbus-bin) is not installed")
+        unavailable(["dbus-run-session"], os.path.basename(sys.argv[0]))
     script = (f'export {_MARK}="$DBUS_SESSION_BUS_ADDRESS"; exec "$0" "$@"')
     os.execv(runner, [runner, "--", "/bin/sh", "-c", script, sys.executable, *sys.argv])
 
@@ -63,7 +63,7 @@ class Bus:
         try:
             import pyatspi  # Debian's python3-pyatspi, for /usr/bin/python3
         except ImportError:
-            skip("pyatspi (python3-pyatspi) is not installed for this python")
+            unavailable(["pyatspi"], f"{os.path.basename(sys.argv[0])} (for {sys.executable})")
         self.atspi = pyatspi
         # Qt joins the accessibility bus only when its launcher is already on the session bus: asking for the
         # desktop starts it (at-spi2-core).

@@ -4,7 +4,8 @@ a question, its verdict and the results, each control by role and name, on a rea
 usage: test_atspi.py --program build/ui/sorami --workdir DIR
 
 Prints "PASS name: ..." or "FAIL name: ..." per check and keeps a screenshot of each window in the work dir.
-Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed.
+Exit status: 0 all passed, 1 some check failed (or, where CI is "true", a needed tool is not installed), 77 a needed
+tool is not installed.
 """
 
 import argparse
@@ -14,7 +15,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, missing_tools  # noqa: E402
-from session import Bus, Checks, click_at, poll, run_in_private_session, skip  # noqa: E402
+from session import Bus, Checks, click_at, poll, run_in_private_session, unavailable  # noqa: E402
 
 QUESTIONS = 10
 LENGTHS = ["Easy [10]", "Normal [25]", "Medium [50]", "Hard [66]", "Extreme [77]", "I want to learn [99]",
@@ -41,8 +42,9 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
-    if missing_tools("openbox"):
-        skip(f"missing tools: {' '.join(missing_tools('openbox'))}")
+    missing = missing_tools("openbox", ("dbus-run-session",))
+    if missing:
+        unavailable(missing, "desktop_atspi")
     run_in_private_session()
     bus = Bus()
     os.makedirs(args.workdir, exist_ok=True)

@@ -5,12 +5,12 @@ and the results window shows the kana name. What the boxes hold is read over the
 usage: test_input_method.py --program build/ui/sorami --workdir DIR
 
 Prints "PASS name: ..." or "FAIL name: ..." per check and keeps screenshots in the work dir.
-Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed.
+Exit status: 0 all passed, 1 some check failed (or, where CI is "true", a needed tool is not installed), 77 a needed
+tool is not installed.
 """
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, missing_tools  # noqa: E402
-from session import Bus, Checks, click_at, poll, run_in_private_session, skip  # noqa: E402
+from session import Bus, Checks, click_at, poll, run_in_private_session, unavailable  # noqa: E402
 
 ANTHY = "/usr/share/ibus/component/anthy.xml"
 KANA_NAME = "かな"  # "kana" composed in hiragana
@@ -156,11 +156,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
-    missing = missing_tools("openbox") + [t for t in ("ibus-daemon", "ibus") if shutil.which(t) is None]
+    missing = missing_tools("openbox", ("ibus-daemon", "ibus", "dbus-run-session"))
     if not os.path.exists(ANTHY):
-        missing.append("ibus-anthy")
+        missing.append("Anthy's ibus engine")
     if missing:
-        skip(f"missing: {' '.join(missing)}")
+        unavailable(missing, "desktop_input_method")
     run_in_private_session()
     bus = Bus()
     os.makedirs(args.workdir, exist_ok=True)

@@ -18,19 +18,19 @@ scales: the setup window on desktops of Xft.dpi 96, 120, 144, 168 and 192 (scale
     under the start plaque at scale 1.75).
 
 Every check prints one line, "PASS name: ..." or "FAIL name: ...". Pictures are kept in the work dir.
-Exit status: 0 all passed, 1 some check failed, 77 a needed tool (or the GTK 3 platform theme) is not installed.
+Exit status: 0 all passed, 1 some check failed, 77 a needed tool (or the GTK 3 platform theme) is not installed (1
+where the environment variable CI is "true": there a missing tool is a failure).
 """
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, poll, missing_tools  # noqa: E402
+from desktop import Desktop, DesktopError, poll, missing_tools, not_installed  # noqa: E402
 
 CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
 ABOUT = r"^:::Sorami \[About\]:::$"
@@ -262,9 +262,6 @@ def photograph_windows(d, program, env, tag, workdir):
 
 
 def run_themes(args, report):
-    if shutil.which("identify") is None or shutil.which("convert") is None:
-        print("SKIP: ImageMagick is not installed", flush=True)
-        return 77
     config = os.path.join(args.workdir, "config")
     os.makedirs(os.path.join(config, "gtk-3.0"), exist_ok=True)
     with open(os.path.join(config, "gtk-3.0", "settings.ini"), "w") as f:
@@ -280,8 +277,7 @@ def run_themes(args, report):
                                        timeout=30)
                 fields = dict(line.split("=", 1) for line in probe.stdout.split() if "=" in line)
                 if fields.get("gtk3") == "missing":
-                    print("SKIP: Qt's GTK 3 platform theme (qt6-gtk-platformtheme) is not installed", flush=True)
-                    return 77
+                    return not_installed(["Qt's GTK 3 platform theme"], "desktop_look_themes")
                 window_lightness = int(fields.get("window", "-1"))
                 if not report.check("the dark desktop is dark", 0 <= window_lightness < 100,
                                     f"a plain Qt program's window colour has lightness {window_lightness}, expected < 100"):
@@ -351,9 +347,6 @@ def black_seams(path, area, shortest=SEAM):
 
 
 def run_scales(args, report):
-    if shutil.which("convert") is None or shutil.which("xrdb") is None:
-        print("SKIP: ImageMagick or xrdb is not installed", flush=True)
-        return 77
     for dpi, scale in SCALES:
         with Desktop(wm="openbox", dpi=dpi, workdir=os.path.join(args.workdir, f"dpi{dpi}")) as d:
             d.start_program(args.program, extra_env=PLAIN_ENV)
@@ -401,10 +394,9 @@ def main():
     args = parser.parse_args()
     args.workdir = os.path.abspath(args.workdir)
     os.makedirs(args.workdir, exist_ok=True)
-    missing = missing_tools("openbox")
+    missing = missing_tools("openbox", ("convert", "identify") + (("xrdb",) if args.check == "scales" else ()))
     if missing:
-        print(f"SKIP: not installed: {', '.join(missing)}", flush=True)
-        return 77
+        return not_installed(missing, f"desktop_look_{args.check}")
     report = Report()
     try:
         status = (run_themes if args.check == "themes" else run_scales)(args, report)

@@ -1,30 +1,48 @@
 """The program's window rules checked on a real X display with real input.
 
-usage: test_windows.py --program build/ui/sorami --wm openbox|metacity|none|weston --workdir DIR [--rounds N]
+usage: test_windows.py --program build/ui/sorami --wm openbox|metacity|kwin|mutter|xfwm4|none|weston --workdir DIR
+                       [--rounds N] [--repeats N] [--only scenario,...]
 
 Every check prints one line, "PASS name: measured ..., expected ..." or "FAIL ...", and a failed check keeps a
 screenshot in the work dir. Positions are outer frames as the window manager draws them, with a tolerance of
-1 pixel on each axis. Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed.
+1 pixel on each axis. Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed (1 where the
+environment variable CI is "true": there a missing tool is a failure).
 
-On openbox and metacity every scenario runs; without a window manager the hand-over and the keyboard-only quiz;
-under weston (where X positions are not always where the compositor shows windows) the hand-over.
+Under the window managers that draw frames (openbox, metacity, kwin, mutter, xfwm4) every scenario runs; without a
+window manager the hand-over and the keyboard-only quiz; under weston (where X positions are not always where the
+compositor shows windows) the hand-over.
+
+No step sleeps in place of a state: each waits for the state it needs (a window shown, hidden or active, a menu
+open, the pixels of a control changed by a click or a key) and checks right before sending input that it will reach
+the window it is meant for (the active window for keys, the window under the pointer for clicks).
 """
 
 import argparse
 import os
 import re
+import signal
 import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, poll, missing_tools  # noqa: E402
+from desktop import Desktop, DesktopError, WINDOW_MANAGERS, missing_tools, not_installed, poll  # noqa: E402
 
-CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
+TITLE = ":::Sorami [Hiragana and Katakana]:::"
+CAPTION = "^" + re.escape(TITLE) + "$"
 ABOUT = r"^:::Sorami \[About\]:::$"
 PLAIN_BOX = r"^Sorami \[Hiragana and Katakana\]$"
 CONFIRM = r"^Confirm$"
 TOLERANCE = 1  # pixels, each axis
+# Five seconds after the splash's first activation (its first showing where it is never activated), the setup
+# window shows; the upper bound leaves the program and the window manager half a second to show it.
+HANDOVER = (5.0, 5.5)
+
+# The window managers that draw frames: every scenario runs under them.
+FRAMED = ("openbox", "metacity", "kwin", "mutter", "xfwm4")
+# Those that act on their key shortcuts (Alt+F4) through another program, some time after the key.
+SHORTCUTS_ELSEWHERE = ("kwin",)
 
 # Client-area sizes that tell the program's same-captioned windows apart (the menu bar adds to the height of
 # the setup and quiz windows only).
@@ -44,6 +62,12 @@ SPLASH_PICTURE = (164, 50)   # the logo, away from the link
 HELP_POINT = (400, 300)      # anywhere on the chart
 MENU_FILE_X = 20
 MENU_HELP_X = 57
+
+# Client-relative areas (x, y, w, h, below the menu bar) whose pixels show that the program has taken an input.
+COUNT_BOX = (109, 269, 41, 21)        # the custom count box: enabled by Custom, framed when focused, its digits
+HIRAGANA_BOX = (208, 88, 121, 25)     # the Hiragana box, ticked or not
+VERDICT_AREA = (285, 188, 130, 34)    # where the Correct and Mistake pictures show (both cover it)
+
 
 
 class Failed(Exception):
@@ -97,20 +121,22 @@ class App:
         self.custom = False
         self.count = None
         self.hiragana = False
+        self.idle_verdict = None  # the verdict area's pixels while a question is up (the same in every quiz)
 
     # ---- life ----
 
     def launch(self):
-        """Starts the program and returns (splash id, time the splash was first seen)."""
+        """Starts the program; returns (splash id, the moment just before the start, for the event log)."""
         self.stop()
         self.custom, self.count, self.hiragana = False, None, False
         self.setup = None
+        started = self.d.events.now()
         self.proc = self.d.start_program(self.program)
         try:
             self.splash = self.d.wait_window(CAPTION, 20)
         except DesktopError as e:
             raise Failed(f"no splash window: {e}")
-        return self.splash, time.monotonic()
+        return self.splash, started
 
     def wait_setup(self, timeout):
         win = self.d.wait_window(CAPTION, timeout, exclude=[self.splash])
@@ -119,15 +145,16 @@ class App:
         return win
 
     def start(self):
-        """The program up to its setup window, the splash activated by a click if the hand-over does not come."""
+        """The program up to its setup window, active; the splash activated by a click if the hand-over does not
+        come."""
         splash, _ = self.launch()
         try:
-            self.wait_setup(7)
+            self.wait_setup(8)
         except DesktopError:
             self.d.click(splash, *SPLASH_PICTURE)
             self.d.activate(splash)
             self.wait_setup(8)
-        self.settle()
+        self.d.focus(self.setup)
         return self.setup
 
     def stop(self):
@@ -142,9 +169,6 @@ class App:
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
-
-    def settle(self, seconds=0.25):
-        time.sleep(seconds)
 
     # ---- windows ----
 
@@ -181,6 +205,14 @@ class App:
         except DesktopError as e:
             raise Failed(f"{e}; visible: {self.visible()}")
 
+    def wait_active(self, win, what):
+        """Waits until the window is the active one, as the program or the window manager makes it when it shows."""
+        try:
+            self.d.wait_active(win)
+        except DesktopError:
+            raise Failed(f"the {what} window {win:#x} was not activated; the active window is "
+                         f"{self.d.active_window():#x}")
+
     def outer_xy(self, win):
         return self.d.outer_geometry(win)[:2]
 
@@ -192,6 +224,17 @@ class App:
             if near(xy, expected) or time.monotonic() >= deadline:
                 return xy
             time.sleep(0.05)
+
+    def steady_xy(self, win):
+        """The window's outer top-left once two readings a tenth of a second apart agree (the window manager has
+        finished placing it)."""
+        last = [None]
+
+        def probe():
+            xy = self.outer_xy(win)
+            same, last[0] = xy == last[0], xy
+            return xy if same else None
+        return poll(f"window {win:#x} to stand still", 3, probe, interval=0.1)
 
     def check_at(self, name, win, expected):
         """The window's outer top-left must reach expected within a second. When it does not, where it stands
@@ -209,63 +252,149 @@ class App:
         _, _, w, h = self.d.outer_geometry(win)
         return (max(0, (sw - w) // 2), max(0, (sh - h) // 2))
 
+    # ---- pixels ----
+
+    def area(self, win, area, menu):
+        x, y, w, h = area
+        return self.d.x.pixels(win, x, y + menu, w, h)
+
+    def wait_area(self, what, win, area, menu, changed_from=None, equal_to=None, timeout=5):
+        """Waits until the pixels of the area differ from changed_from (or equal equal_to); returns them."""
+        def probe():
+            now = self.area(win, area, menu)
+            if now is None:
+                return None
+            if changed_from is not None and now == changed_from:
+                return None
+            if equal_to is not None and now != equal_to:
+                return None
+            return now
+        try:
+            return poll(what, timeout, probe, interval=0.02)
+        except DesktopError as e:
+            raise Failed(str(e))
+
     # ---- input ----
 
-    def click_setup(self, x, y):
+    def click_setup(self, x, y, shows=None, what=None):
+        """A click on the setup window; with shows (an area), waits until the click has changed its pixels, so
+        that the program has taken the click before anything else is sent."""
+        before = self.area(self.setup, shows, self.menu) if shows else None
         self.d.click(self.setup, x, y + self.menu)
-        self.settle(0.15)
+        if shows:
+            self.wait_area(what, self.setup, shows, self.menu, changed_from=before)
 
     def choose(self, count):
         """Custom with the count and Hiragana ticked, by clicks (and the count typed)."""
+        self.d.focus(self.setup)
         if not self.custom:
-            self.click_setup(*SETUP_CUSTOM)
+            self.click_setup(*SETUP_CUSTOM, shows=COUNT_BOX, what="the custom count box enabled by a click on Custom")
             self.custom = True
         if self.count != count:
-            self.click_setup(*SETUP_COUNT)
-            self.d.key("ctrl+a")
+            # Keys sent before the program has taken the click on the box would go to the control focused before.
+            self.click_setup(*SETUP_COUNT, shows=COUNT_BOX, what="the custom count box focused by a click")
+            before = self.area(self.setup, COUNT_BOX, self.menu)
+            self.d.key("ctrl+a", win=self.setup)
             self.d.type(str(count))
+            self.wait_area(f"the custom count box showing {count}", self.setup, COUNT_BOX, self.menu,
+                           changed_from=before)
             self.count = count
         if not self.hiragana:
-            self.click_setup(*SETUP_HIRAGANA)
+            self.click_setup(*SETUP_HIRAGANA, shows=HIRAGANA_BOX, what="Hiragana ticked by a click")
             self.hiragana = True
 
     def start_quiz(self):
-        """A click on the start plaque; returns the quiz window."""
+        """A click on the start plaque; returns the quiz window once it is active with its first question up."""
         self.click_setup(*SETUP_PLAQUE)
         quiz = self.wait_kind("quiz")
+        self.question_up(quiz)
         return quiz
 
-    def answer(self, letter="x"):
-        """One question from the keyboard: a letter, Enter (check), Enter (NEXT)."""
+    def quiz_menu_height(self, quiz):
+        return self.d.client_geometry(quiz)[3] - 320
+
+    def question_up(self, quiz):
+        """Waits until the quiz window is active with a question up (no verdict shown)."""
+        if self.d.wm_supports("_NET_ACTIVE_WINDOW"):
+            self.wait_active(quiz, "quiz")
+        else:
+            self.d.focus(quiz)
+        menu = self.quiz_menu_height(quiz)
+        if self.idle_verdict is not None:
+            self.wait_area("a question up in the quiz window", quiz, VERDICT_AREA, menu, equal_to=self.idle_verdict)
+            return
+        # The first quiz of the run: the verdict area as it is drawn while a question is up (the panel's colour),
+        # once it stands still (two readings a tenth of a second apart agree) and is drawn (not the black of a
+        # window not yet painted).
+        last = [None]
+
+        def drawn():
+            now = self.area(quiz, VERDICT_AREA, menu)
+            same, last[0] = now == last[0], now
+            return now if same and now is not None and any(now[i:i + 3] != b"\0\0\0" for i in range(0, len(now), 4)) \
+                else None
+        try:
+            self.idle_verdict = poll("the quiz window drawn", 5, drawn, interval=0.1)
+        except DesktopError as e:
+            raise Failed(str(e))
+
+    def check_answer(self, quiz, letter="x"):
+        """Types a letter into the answer box and presses Enter (Check); returns once the verdict is shown."""
+        self.d.focus(quiz)
         self.d.type(letter)
-        time.sleep(0.1)
-        self.d.key("Return")
-        time.sleep(0.25)
-        self.d.key("Return")
-        time.sleep(0.25)
+        self.d.key("Return", win=quiz)
+        self.wait_area("a verdict shown", quiz, VERDICT_AREA, self.quiz_menu_height(quiz),
+                       changed_from=self.idle_verdict)
+
+    def next_question(self, quiz, last=False):
+        """Enter on NEXT (which has the focus after a verdict); unless it was the last question, returns once the
+        next question is up."""
+        self.d.key("Return", win=quiz)
+        if not last:
+            self.wait_area("the next question up", quiz, VERDICT_AREA, self.quiz_menu_height(quiz),
+                           equal_to=self.idle_verdict)
+
+    def answer(self, quiz, last=False):
+        """One question from the keyboard: a letter, Enter (check), Enter (NEXT)."""
+        self.check_answer(quiz)
+        self.next_question(quiz, last)
 
     def menu_item(self, win, menu_x, downs, menu_height=None):
-        """Opens a menu of the menu bar with a click and picks its item number `downs` (1 = first) by keys."""
+        """Opens a menu of the menu bar with a click and, once it is open, picks its item number `downs`
+        (1 = first) by keys; returns once the menu has closed on the choice."""
         m = self.menu if menu_height is None else menu_height
+        self.d.focus(win)
+        opened = self.d.events.now()
         self.d.click(win, menu_x, m // 2)
-        time.sleep(0.25)
+        pid = self.proc.pid
+
+        def popup(e):
+            return e.kind == "map" and e.override_redirect and self.d.x.window_property(e.window,
+                                                                                      "_NET_WM_PID") == pid
+        try:
+            menu = self.d.events.wait("the menu to open", 5, popup, opened).window
+        except DesktopError as e:
+            raise Failed(str(e))
+        if self.d.active_window() != win:
+            raise Failed(f"the menu of window {win:#x} opened, but the active window is now "
+                         f"{self.d.active_window():#x}: its keys would go there")
+        chose = self.d.events.now()
         self.d.key(*(["Down"] * downs), "Return")
-        time.sleep(0.2)
+        try:
+            self.d.events.wait("the menu to close on the choice", 5,
+                               lambda e: e.kind in ("unmap", "destroy") and e.window == menu, chose)
+        except DesktopError as e:
+            raise Failed(str(e))
 
     def answer_box(self, regex, key):
-        """Waits for a message box, gives it the focus and presses key; returns the box's outer geometry."""
+        """Waits for a message box, gives it the focus and presses key; returns once the box is gone."""
         try:
             box = self.d.wait_window(regex, 6)
         except DesktopError as e:
             raise Failed(str(e))
-        time.sleep(0.2)
-        geometry = self.d.outer_geometry(box)
         self.d.key(key, win=box)
         self.d.wait_gone(box, 5)
-        return box, geometry
-
-    def quiz_menu_height(self, quiz):
-        return self.d.client_geometry(quiz)[3] - 320
+        return box
 
     def open_overlay(self, opener, which, menu_height=None, timeout=6):
         """Help > About... (which="about") or Help > Help... (which="help") from the opener's menu."""
@@ -281,58 +410,132 @@ class App:
         self.d.click(win, *(ABOUT_PICTURE if which == "about" else HELP_POINT))
         self.d.wait_gone(win, 5)
 
-    def drag_title(self, win, dx, dy):
-        """Moves a framed window by dragging its title bar, as a learner would; returns its new outer top-left."""
+    def drag_title(self, win, dx, dy, tolerance=2):
+        """Moves a framed window by dragging its title bar, as a learner would; returns its new outer top-left,
+        which must be within tolerance pixels of where the drag took it."""
         extents = self.d.frame_extents(win) or (0, 0, 20, 0)
         top = extents[2]
         before = self.outer_xy(win)
-        self.d.drag(win, 150, -max(top // 2, 5), dx, dy)
-        time.sleep(0.3)
-        after = self.outer_xy(win)
-        if not near(after, (before[0] + dx, before[1] + dy), 2):
-            raise Failed(f"dragging the title bar moved the window from {before} to {after}, not by {dx},{dy}")
-        return after
+        wanted = (before[0] + dx, before[1] + dy)
+        for attempt in (1, 2):
+            self.d.drag(win, 150, -max(top // 2, 5), dx, dy)
+            after = self.settled_xy(win, wanted, timeout=3)
+            if near(after, wanted, tolerance):
+                return after
+            if after != before or attempt == 2:
+                break
+            # Now and then mutter lets a press on a title bar go without moving the window; a learner drags again.
+            self.r.note(f"the window manager did not move window {win:#x} on a drag of its title bar; dragging again")
+        raise Failed(f"dragging the title bar moved the window from {before} to {after}, not by {dx},{dy}")
+
+
+def check_title(r, d, kind, win):
+    """The title the window manager shows for the window is the program's caption, with no suffix such as " <2>"
+    (which a window manager adds while another window of the same name is up). Checked where the window manager
+    sets _NET_WM_VISIBLE_NAME; it is given a second to settle."""
+    if not d.wm_supports("_NET_WM_VISIBLE_NAME"):
+        return
+    try:
+        poll(f"the {kind} window's title", 1.0, lambda: True if d.shown_title(win) == TITLE else None)
+        ok = True
+    except DesktopError:
+        ok = False
+    r.check(f"{kind} window's title as the window manager shows it (_NET_WM_VISIBLE_NAME)", ok,
+            repr(d.shown_title(win)), repr(TITLE))
 
 
 # ---- scenarios ----------------------------------------------------------------------------------------------
 
 def scenario_handover(app, r, d, activation_expected):
-    """(a) splash, then the setup window about five seconds later, the splash gone. Without a window manager or
-    under weston the splash is kept from being activated: the hand-over must come all the same."""
+    """(a) splash, then the setup window five seconds after the splash's first activation (after its first showing
+    where it is never activated), the splash gone. Without a window manager or under weston the splash is kept
+    from being activated: the hand-over must come all the same.
+
+    Both moments are taken from the event log as the X server reported them: the splash's activation (the window
+    manager setting _NET_ACTIVE_WINDOW to it) or its showing, and the setup window's showing (the map of its frame,
+    which is when it can first be seen), not the moments a poll happened to notice them. On a loaded machine the
+    program may be kept waiting for a CPU when its timer fires: that wait (its threads' run-queue delay between the
+    countdown and the moment it hid the splash, from /proc) is reported, and only the rest counts against the upper
+    bound; the lower bound holds for the time as measured."""
     holder = None
     if not activation_expected:
         holder = d.start_focus_holder()
-        d.activate(holder)
+        d.focus(holder)
         d.move_pointer(5, 1000)
-    splash, seen = app.launch()
+    splash, started = app.launch()
     r.check("splash is 328x176", d.client_geometry(splash)[2:] == SPLASH_SIZE, d.client_geometry(splash)[2:],
             SPLASH_SIZE)
-    activated = False
-    deadline = time.monotonic() + 12
-    setup = None
-    while time.monotonic() < deadline and setup is None:
-        activated = activated or d.active_window() == splash
-        try:
-            setup = app.wait_setup(0.2)
-        except DesktopError:
-            pass
-    waited = time.monotonic() - seen
-    label = "hand-over (splash activated)" if activated else "hand-over without an activation of the splash"
+    splash_shown = d.first_shown(splash, started)
+    pid = app.proc.pid
+    # The countdown: from the splash's activation, or, where none comes within two seconds, its showing. The
+    # program only waits for its timer then, so its CPU wait so far is read at once.
+    try:
+        d.events.wait("the splash activated", 2, lambda e: e.kind == "active" and e.window == splash, started)
+    except DesktopError:
+        pass
+    counting = cpu_wait(pid)
+    # The program hides the splash right after it has asked for the setup window.
+    try:
+        hidden = d.events.wait("the program to hide the splash", 12,
+                               lambda e: e.kind == "unmap" and e.window == splash, started).t
+        handed = cpu_wait(pid)
+    except DesktopError:
+        hidden = handed = None
+    try:
+        setup = app.wait_setup(5 if hidden is not None else 1)
+    except DesktopError:
+        setup = None
     if setup is None:
-        r.check(label, False, "no setup window within 12 s", "setup window 5 s after the splash")
+        r.check("hand-over", False, "no setup window within 12 s", "setup window 5 s after the splash")
         # Go on with the rest as a learner would: a click on the splash activates it.
         d.click(splash, *SPLASH_PICTURE)
         d.activate(splash)
         app.wait_setup(9)
         r.note("setup window came after the splash was clicked and activated")
     else:
-        r.check(label + ": setup after", 4.0 <= waited <= 7.5, f"{waited:.1f} s", "about 5 s (4.0 to 7.5)")
-    time.sleep(0.3)
+        setup_shown = d.first_shown(setup, started)
+        activations = [e.t for e in d.events.since(started, "active")
+                       if e.window == splash and (setup_shown is None or e.t <= setup_shown)]
+        if activations:
+            label, since, origin = "hand-over (splash activated)", activations[0], "the splash's first activation"
+        else:
+            label, since, origin = ("hand-over without an activation of the splash", splash_shown,
+                                    "the splash's showing")
+        if since is None or setup_shown is None:
+            r.check(label + ": setup shown after", False,
+                    f"no map seen in the event log (splash {splash_shown}, setup {setup_shown})",
+                    f"{HANDOVER[0]} to {HANDOVER[1]} s")
+        else:
+            waited = setup_shown - since
+            starved = handed - counting if handed is not None and counting is not None else 0.0
+            detail = f"{waited:.3f} s from {origin}"
+            if hidden is not None:
+                detail += f"; the program hid the splash at {hidden - since:.3f} s"
+            if starved >= 0.001:
+                detail += f", after waiting {starved:.3f} s for a CPU: {waited - starved:.3f} s its own"
+            r.check(label + ": setup shown after", HANDOVER[0] <= waited and waited - starved <= HANDOVER[1],
+                    detail, f"{HANDOVER[0]} to {HANDOVER[1]} s")
+    try:
+        d.wait_gone(splash, 2)
+    except DesktopError:
+        pass
     r.check("splash hidden after the hand-over", not d.is_viewable(splash),
             "visible" if d.is_viewable(splash) else "hidden", "hidden")
-    if holder is not None:
-        d.activate(app.setup)
-    app.settle()
+    check_title(r, d, "setup", app.setup)
+    d.focus(app.setup)
+
+
+def cpu_wait(pid):
+    """Seconds the program's threads have spent ready to run but waiting for a CPU (the run-queue delay in
+    /proc/PID/task/*/schedstat), or None where the kernel does not say."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+    return total / 1e9
 
 
 def scenario_first_placements(app, r, d):
@@ -341,8 +544,10 @@ def scenario_first_placements(app, r, d):
     setup = app.setup
     app.check_at("setup centred at its first showing", setup, app.centred(setup))
     app.click_setup(*SETUP_PLAQUE)
-    box = d.wait_window(PLAIN_BOX, 6)
-    time.sleep(0.3)
+    try:
+        box = d.wait_window(PLAIN_BOX, 6)
+    except DesktopError as e:
+        raise Failed(str(e))
     name = d.window_name(box)
     box_xy = app.settled_xy(box, app.centred(box))
     r.check("\"Can't Start\" box centred on the screen", near(box_xy, app.centred(box)), box_xy, app.centred(box))
@@ -351,40 +556,51 @@ def scenario_first_placements(app, r, d):
     r.check("\"Can't Start\" box caption", name == "Sorami [Hiragana and Katakana]", repr(name),
             "'Sorami [Hiragana and Katakana]'")
     app.menu_item(setup, MENU_FILE_X, 1)
-    confirm = d.wait_window(CONFIRM, 6)
-    time.sleep(0.3)
+    try:
+        confirm = d.wait_window(CONFIRM, 6)
+    except DesktopError as e:
+        raise Failed(str(e))
     confirm_xy = app.settled_xy(confirm, app.centred(confirm))
     r.check("Confirm box (File > Quit) centred on the screen", near(confirm_xy, app.centred(confirm)), confirm_xy,
             app.centred(confirm))
     d.key("Escape", win=confirm)
     d.wait_gone(confirm, 5)
-    time.sleep(0.5)
-    r.check("File > Quit answered No: program still running, setup shown",
-            app.running() and d.is_viewable(setup), f"running={app.running()} setup={d.is_viewable(setup)}",
-            "running=True setup=True")
+    # The program is still there when the setup window answers again: its Help menu opens the help window.
+    try:
+        help_win = app.open_overlay(setup, "help", timeout=4)
+        app.close_overlay(help_win, "help")
+        answered = "its Help menu opened the help window"
+    except (Failed, DesktopError) as e:
+        answered = f"its Help menu opened nothing ({e})"
+    ok = app.running() and d.is_viewable(setup) and answered.startswith("its Help menu opened the")
+    r.check("File > Quit answered No: program still running, setup shown and taking input", ok,
+            f"running={app.running()} setup={d.is_viewable(setup)}, {answered}",
+            "running=True setup=True, its Help menu opened the help window")
 
 
 def scenario_keyboard_quiz(app, r, d):
     """(b) Custom 3 + Hiragana with clicks, a click on the start plaque, then type/Enter/Enter for every
-    question; Enter on the results brings the setup window back."""
+    question; Enter on the results brings the setup window back. The quiz and results windows show the program's
+    caption as their title, with nothing added by the window manager."""
     app.choose(3)
-    app.start_quiz()
-    for _ in range(3):
-        app.answer()
+    quiz = app.start_quiz()
+    check_title(r, d, "quiz", quiz)
+    for n in range(3):
+        app.answer(quiz, last=n == 2)
     try:
         results = app.wait_kind("results", 6)
     except Failed as e:
         r.check("keyboard-only quiz of 3 reaches the results", False, str(e), "the results window")
         raise
     r.check("keyboard-only quiz of 3 reaches the results", True, f"results window {results}", "the results window")
-    d.key("Return")
+    check_title(r, d, "results", results)
+    d.key("Return", win=results)
     try:
         setup = app.wait_kind("setup", 6)
-        ok = setup == app.setup and not d.is_viewable(results)
-        r.check("Enter on the results: setup back, results gone", ok,
-                f"setup {setup}, results {'visible' if d.is_viewable(results) else 'gone'}",
-                f"setup {app.setup}, results gone")
-    except Failed as e:
+        d.wait_gone(results, 3)
+        r.check("Enter on the results: setup back, results gone", setup == app.setup,
+                f"setup {setup}, results gone", f"setup {app.setup}, results gone")
+    except (Failed, DesktopError) as e:
         r.check("Enter on the results: setup back, results gone", False, str(e), "setup window back")
         raise
 
@@ -395,30 +611,25 @@ def scenario_placement_rounds(app, r, d, rounds):
     app.choose(2)
     for n in range(1, rounds + 1):
         setup = app.setup
-        app.settle(0.3)
-        setup_xy = app.outer_xy(setup)
+        setup_xy = app.steady_xy(setup)
         quiz = app.start_quiz()
         app.check_at(f"round {n}: quiz at setup's outer top-left", quiz, setup_xy)
-        quiz_xy = app.outer_xy(quiz)
         if n >= 2:
             quiz_xy = app.drag_title(quiz, 40 * (1 if n % 2 else -1), -30)
             r.note(f"round {n}: quiz dragged to {quiz_xy}")
-            d.activate(quiz)
+        app.answer(quiz)
+        quiz_xy = app.outer_xy(quiz)
         if n == rounds:
             # Back through File > Main Menu, Yes: setup takes the quiz window's place.
-            app.answer()
-            quiz_xy = app.outer_xy(quiz)
             app.menu_item(quiz, MENU_FILE_X, 1, app.quiz_menu_height(quiz))
             app.answer_box(CONFIRM, "Return")
             back = app.wait_kind("setup")
             app.check_at(f"round {n}: after Main Menu (Yes) setup at the quiz window's place", back, quiz_xy)
             continue
-        app.answer()
-        quiz_xy = app.outer_xy(quiz)
-        app.answer()
+        app.answer(quiz, last=True)
         results = app.wait_kind("results")
         app.check_at(f"round {n}: results at the quiz window's outer top-left", results, quiz_xy)
-        d.key("Return")
+        d.key("Return", win=results)
         back = app.wait_kind("setup")
         app.check_at(f"round {n}: setup back where it was when the quiz began", back, setup_xy)
 
@@ -428,36 +639,28 @@ def scenario_overlay_placements(app, r, d):
     outer top-left + (150, 80), opened from the setup window and from the quiz window."""
     setup = app.setup
     help_win = app.open_overlay(setup, "help")
-    time.sleep(0.3)
     app.check_at("help centred on the screen at its first showing", help_win, app.centred(help_win))
     moved = app.drag_title(help_win, 70, 45)
     app.close_overlay(help_win, "help")
-    time.sleep(0.3)
     help_win = app.open_overlay(setup, "help")
     app.check_at("help reopened where the learner left it", help_win, moved)
     app.close_overlay(help_win, "help")
-    time.sleep(0.3)
 
     setup_xy = app.outer_xy(setup)
     about = app.open_overlay(setup, "about")
     app.check_at("about from setup at setup's outer top-left + (150, 80)", about,
                  (setup_xy[0] + 150, setup_xy[1] + 80))
     app.close_overlay(about, "about")
-    time.sleep(0.3)
 
     app.choose(1)
     quiz = app.start_quiz()
-    time.sleep(0.3)
     quiz_xy = app.drag_title(quiz, -60, 40)
-    qm = app.quiz_menu_height(quiz)
-    about = app.open_overlay(quiz, "about", qm)
+    about = app.open_overlay(quiz, "about", app.quiz_menu_height(quiz))
     app.check_at("about from quiz at quiz's outer top-left + (150, 80)", about, (quiz_xy[0] + 150, quiz_xy[1] + 80))
     app.close_overlay(about, "about")
-    time.sleep(0.3)
-    d.activate(quiz)
-    app.answer()
+    app.answer(quiz, last=True)
     results = app.wait_kind("results")
-    d.key("Return")
+    d.key("Return", win=results)
     app.wait_kind("setup")
 
 
@@ -468,7 +671,6 @@ def takes_input_again(app, r, d, name, beneath, menu_height=None):
     except Failed as e:
         return r.check(name, False, f"its menu opened nothing ({e})", "its Help menu opens the help window")
     app.close_overlay(help_win, "help")
-    time.sleep(0.2)
     return r.check(name, True, "its Help menu opened the help window", "its Help menu opens the help window")
 
 
@@ -487,15 +689,15 @@ def scenario_quick_overlay_closings(app, r, d, which, repeats):
         if n > 1:
             r.check(f"{which} #{n - 1}: setup takes input again", True, f"its Help menu opened the {which} window",
                     f"its Help menu opens the {which} window")
-        time.sleep(0.3)
-        d.activate(holder)
-        time.sleep(0.2)
+        # The overlay is activated when it shows (and locks the setup window then); then another program takes
+        # the focus, and the click comes while the overlay is inactive.
+        app.wait_active(overlay, which)
+        d.focus(holder)
         d.click(overlay, *(ABOUT_PICTURE if which == "about" else HELP_POINT))
         try:
             d.wait_gone(overlay, 3)
         except DesktopError:
             pass
-        time.sleep(0.3)
         ok = r.check(f"{which} #{n}: instant click on the inactive {which} closes it", not d.is_viewable(overlay),
                      "still shown" if d.is_viewable(overlay) else "gone", "gone")
         ok = r.check(f"{which} #{n}: setup visible beneath", d.is_viewable(setup),
@@ -516,11 +718,13 @@ def scenario_quick_results_closings(app, r, d, repeats):
         if n > 1:
             r.check(f"results #{n - 1}: setup takes input again (a new quiz starts)", True, "quiz window",
                     "quiz window")
-        app.answer()
+        app.answer(quiz, last=True)
         results = app.wait_kind("results")
-        time.sleep(0.2)
-        d.activate(holder)
-        time.sleep(0.2)
+        # The results window is activated when it shows (it takes the quiz window's place then, and the quiz window
+        # goes); then another program takes the focus, and the click comes while the results are inactive.
+        app.wait_active(results, "results")
+        d.wait_gone(quiz, 3)
+        d.focus(holder)
         d.click(results, *RESULTS_CLOSE)
         try:
             d.wait_gone(results, 3)
@@ -547,14 +751,14 @@ def scenario_quick_results_closings(app, r, d, repeats):
         if not ok:
             raise Failed(f"stopped after quick closing #{n} of results")
     try:
-        app.start_quiz()
+        quiz = app.start_quiz()
     except Failed as e:
         r.check(f"results #{repeats}: setup takes input again (a new quiz starts)", False, str(e), "quiz window")
         raise
     r.check(f"results #{repeats}: setup takes input again (a new quiz starts)", True, "quiz window", "quiz window")
-    app.answer()
-    app.wait_kind("results")
-    d.key("Return")
+    app.answer(quiz, last=True)
+    results = app.wait_kind("results")
+    d.key("Return", win=results)
     app.wait_kind("setup")
 
 
@@ -564,33 +768,104 @@ def scenario_main_menu_during_verdict(app, r, d, rounds):
     app.choose(1)
     for n in range(1, rounds + 1):
         quiz = app.start_quiz()
-        d.type("x")
-        time.sleep(0.1)
-        d.key("Return")   # the verdict is up, NEXT has the focus
-        time.sleep(0.3)
+        app.check_answer(quiz)   # the verdict is up, NEXT has the focus
         quiz_xy = app.outer_xy(quiz)
         app.menu_item(quiz, MENU_FILE_X, 1, app.quiz_menu_height(quiz))
         app.answer_box(CONFIRM, "Return")
         setup = app.wait_kind("setup")
         app.check_at(f"round {n}: after Main Menu (Yes) during a verdict, setup at the quiz window's place", setup,
                      quiz_xy)
-        app.start_quiz()
-        app.answer()
+        quiz = app.start_quiz()
         name = f"round {n}: after Main Menu during a verdict, keys alone reach the results"
         try:
+            app.answer(quiz, last=True)
             results = app.wait_kind("results", 4)
             r.check(name, True, "results window", "results window")
-        except Failed:
-            r.check(name, False, f"no results; visible {app.visible()}", "results window")
+        except Failed as e:
+            r.check(name, False, f"no results ({e}); visible {app.visible()}", "results window")
             raise
-        d.key("Return")
+        d.key("Return", win=results)
+        app.wait_kind("setup")
+
+
+def alt_f4_to_locked(app, d, locked, overlay):
+    """Sends Alt+F4 to the locked window: the window manager's close command for its active window, with the locked
+    window active. The program hands the activation of a locked window on to the overlay that locks it, at once, so
+    a key sent after the locked window's activation would mostly reach the overlay (and close it, as it should). The
+    program is therefore held (SIGSTOP) while the window manager activates the locked window and takes the key, and
+    let go after: the X server hands the window manager the key before any request the program makes once it runs
+    again, so the close goes to the locked window, and the program meets the activation and the close in the order
+    a busy program would. KWin alone hears its shortcuts through another program (kglobalaccel5, over D-Bus), so it
+    may act on the key only once the program runs again and has moved the activation on: there a window that goes
+    after the active window changed is not held against the program.
+
+    Returns (outcome, None) with outcome (running, locked viewable, overlay viewable), or (None, why not judged)."""
+    frames = frames_of(d, locked, overlay)
+    pid = app.proc.pid
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        asked = d.events.now()
+        d._run(["xdotool", "windowactivate", str(locked)], check=False)
+        try:
+            d.events.wait("the locked window activated", 3, lambda e: e.kind == "active" and e.window == locked,
+                          asked)
+        except DesktopError:
+            return None, (f"the window manager does not make the locked window active (the active window is "
+                          f"{d.active_window():#x})")
+        if d.active_window() != locked:
+            return None, f"the window manager moved the activation on to {d.active_window():#x} by itself"
+        sent = d.events.now()
+        d.key("alt+F4")
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    state, went = close_outcome(app, d, locked, overlay, frames, sent)
+    if d.wm in SHORTCUTS_ELSEWHERE and went is not None and d.events.active_changes(sent, went):
+        return None, (f"{d.wm} acted on the key ({state}) after the activation had moved on from the locked window: "
+                      "where it went cannot be told")
+    return state, None
+
+
+def frames_of(d, *windows):
+    """The windows and the frames the window manager put them in (what the event log names when they go)."""
+    return set(windows) | {d.toplevel_ancestor(w) for w in windows}
+
+
+def close_outcome(app, d, locked, overlay, frames, sent):
+    """(running, locked viewable, overlay viewable) once the close command sent at `sent` has had its effect, and
+    the moment the first of the windows went (None when none did). A close that is carried out ends the program or
+    hides a window, which the event log shows as soon as it happens; a refused close changes nothing, so a second
+    without any such change is taken as the refusal."""
+    went = None
+    try:
+        went = d.events.wait("a window of the program to go", 1.0,
+                             lambda e: e.kind in ("unmap", "destroy") and e.window in frames, sent).t
+        # Something went: let the program finish what it does (it may be ending).
+        try:
+            poll("the program to end", 2, lambda: True if not app.running() else None)
+        except DesktopError:
+            pass
+    except DesktopError:
+        pass
+    return (app.running(), d.is_viewable(locked), d.is_viewable(overlay)), went
+
+
+def back_to_setup(app, d, overlay, which, quiz):
+    """Closes the overlay (unless it has gone already) and, when it was over the quiz window, finishes the quiz:
+    the setup window is back."""
+    if d.is_viewable(overlay):
+        d.focus(overlay)
+        app.close_overlay(overlay, which)
+    if quiz is not None:
+        app.answer(quiz, last=True)
+        results = app.wait_kind("results", 4)
+        d.key("Return", win=results)
         app.wait_kind("setup")
 
 
 def scenario_close_locked(app, r, d):
     """(f) the window manager's close command to a locked setup or quiz window (wmctrl -c; Alt+F4 with the
-    locked window focused, where the window manager lets it be focused) is refused: the program runs on, the
-    locked window and the overlay stay; closing the overlay unlocks."""
+    locked window active) is refused: the program runs on, the locked window and the overlay stay; closing the
+    overlay unlocks."""
     for method in ("wmctrl -c", "Alt+F4"):
         for base in ("setup", "quiz"):
             for which in ("help", "about"):
@@ -605,41 +880,54 @@ def scenario_close_locked(app, r, d):
                 else:
                     locked, menu_height = app.setup, None
                 overlay = app.open_overlay(locked, which, menu_height)
-                time.sleep(0.3)
+                # The overlay locks the windows beneath when it is activated.
+                app.wait_active(overlay, which)
                 if method == "wmctrl -c":
+                    frames = frames_of(d, locked, overlay)
+                    sent = d.events.now()
                     d.close_request(locked)
+                    state, _ = close_outcome(app, d, locked, overlay, frames, sent)
                 else:
-                    if not d.activate(locked, force=False):
-                        r.note(f"{name}: the window manager does not let the locked window be focused; not sent")
-                        d.activate(overlay)
-                        app.close_overlay(overlay, which)
-                        app.stop()
+                    state, why = alt_f4_to_locked(app, d, locked, overlay)
+                    if state is None:
+                        r.note(f"{name}: not judged: {why}")
+                        if app.running() and d.is_viewable(locked):
+                            back_to_setup(app, d, overlay, which, quiz)
+                        else:
+                            app.stop()
                         continue
-                    d.key("alt+F4")
-                time.sleep(0.8)
-                state = (app.running(), d.is_viewable(locked), d.is_viewable(overlay))
                 ok = r.check(name + ": refused", state == (True, True, True),
                              f"running={state[0]} {base}={state[1]} {which}={state[2]}",
                              f"running=True {base}=True {which}=True")
                 if not ok:
                     app.stop()
                     continue
-                d.activate(overlay)
+                d.focus(overlay)
                 app.close_overlay(overlay, which)
-                time.sleep(0.3)
                 if base == "setup":
                     takes_input_again(app, r, d, f"{name}: setup unlocked after the {which} closed", locked)
                     continue
-                app.answer()
                 unlocked = f"{name}: quiz unlocked after the {which} closed"
                 try:
-                    app.wait_kind("results", 4)
+                    app.answer(quiz, last=True)
+                    results = app.wait_kind("results", 4)
                     r.check(unlocked, True, "the quiz went on to the results", "the quiz takes input")
-                    d.key("Return")
+                    d.key("Return", win=results)
                     app.wait_kind("setup")
-                except Failed as e:
+                except (Failed, DesktopError) as e:
                     r.check(unlocked, False, str(e), "the quiz takes input")
                     app.stop()
+
+
+def uncovered_corner(d, win, over):
+    """A client-relative point near a corner of win (bottom-left first) outside the outer frame of the window over
+    it."""
+    x, y, w, h = d.client_geometry(win)
+    ox, oy, ow, oh = d.outer_geometry(over)
+    for px, py in ((4, h - 6), (w - 6, h - 6), (4, 4), (w - 6, 4)):
+        if not (ox <= x + px < ox + ow and oy <= y + py < oy + oh):
+            return px, py
+    raise Failed(f"every corner of window {win:#x} is under window {over:#x}")
 
 
 def scenario_click_locked(app, r, d):
@@ -657,39 +945,39 @@ def scenario_click_locked(app, r, d):
             else:
                 locked = app.setup
                 overlay = app.open_overlay(locked, which)
-            time.sleep(0.3)
+            app.wait_active(overlay, which)
             x, y = app.outer_xy(overlay)
-            if which == "help" and y > 20:
-                # The chart covers the whole window beneath it where it first opens; the learner drags
-                # it up and away first (it opens there again afterwards).
-                app.drag_title(overlay, 10 - x, 10 - y)
-                time.sleep(0.3)
-            # The locked window's bottom-left corner, which neither overlay covers now.
-            d.click(locked, 4, d.client_geometry(locked)[3] - 6)
-            time.sleep(0.8)
-            order = d.stacking()
-            above = locked in order and overlay in order and order.index(overlay) > order.index(locked)
-            r.check(name + ": the overlay is in front again", above and d.is_viewable(overlay),
-                    f"overlay {'above' if above else 'below'} the {base} window",
-                    f"overlay above the {base} window")
-            d.activate(overlay)
-            app.close_overlay(overlay, which)
-            time.sleep(0.3)
-            if base == "quiz":
-                app.stop()
+            if which == "help" and y > 40:
+                # The chart covers the whole window beneath it where it first opens; the learner drags it up and
+                # away first (it opens there again afterwards). Not close to the screen's edges, where xfwm4 snaps
+                # a dropped window onto the edge and metacity holds it back a few pixels: where exactly it lands
+                # does not matter here.
+                app.drag_title(overlay, 40 - x, 40 - y, tolerance=12)
+            d.click(locked, *uncovered_corner(d, locked, overlay))
+
+            def in_front():
+                order = d.stacking()
+                return True if (locked in order and overlay in order and order.index(overlay) > order.index(locked)
+                                and d.is_viewable(overlay)) else None
+            try:
+                poll("the overlay in front again", 3, in_front)
+                above = True
+            except DesktopError:
+                above = False
+            r.check(name + ": the overlay is in front again", above,
+                    f"overlay {'above' if above else 'below'} the {base} window", f"overlay above the {base} window")
+            back_to_setup(app, d, overlay, which, locked if base == "quiz" else None)
 
 
 def scenario_foreign_destroy(app, r, d):
     """(g) another program destroys the help window's native window: the setup window takes input again."""
     setup = app.setup
     help_win = app.open_overlay(setup, "help")
-    time.sleep(0.3)
     d._run(["xdotool", "windowclose", str(help_win)], check=False)
-    time.sleep(0.8)
-    r.check("help destroyed from outside: program still running", app.running(), f"running={app.running()}",
-            "running=True")
-    if not app.running():
-        return
+    try:
+        poll("the help window destroyed", 3, lambda: True if not d.exists(help_win) else None)
+    except DesktopError as e:
+        raise Failed(str(e))
     try:
         about = app.open_overlay(setup, "about")
         app.close_overlay(about, "about")
@@ -697,7 +985,9 @@ def scenario_foreign_destroy(app, r, d):
     except (Failed, DesktopError) as e:
         r.check("help destroyed from outside: setup takes input (About opens)", False, str(e), "about opens")
         return
-    time.sleep(0.3)
+    finally:
+        r.check("help destroyed from outside: program still running", app.running(), f"running={app.running()}",
+                "running=True")
     takes_input_again(app, r, d, "help destroyed from outside: Help... opens it again", setup)
 
 
@@ -706,7 +996,7 @@ def scenario_foreign_destroy(app, r, d):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--program", required=True)
-    ap.add_argument("--wm", required=True, choices=("openbox", "metacity", "none", "weston"))
+    ap.add_argument("--wm", required=True, choices=WINDOW_MANAGERS)
     ap.add_argument("--workdir", required=True)
     ap.add_argument("--rounds", type=int, default=3, help="placement and Main Menu rounds")
     ap.add_argument("--repeats", type=int, default=10, help="quick closings of each overlay")
@@ -715,15 +1005,14 @@ def main():
 
     missing = missing_tools(args.wm)
     if missing:
-        print(f"SKIP: not installed: {', '.join(missing)}")
-        return 77
+        return not_installed(missing, f"the window rules on {args.wm}")
     workdir = os.path.abspath(os.path.join(args.workdir, args.wm))
     os.makedirs(workdir, exist_ok=True)
     for old in os.listdir(workdir):
         if old.startswith("fail-") or old in ("program.log", "failure.png"):
             os.remove(os.path.join(workdir, old))
 
-    full = args.wm in ("openbox", "metacity")
+    full = args.wm in FRAMED
     scenarios = [
         ("handover", lambda a, r, d: scenario_handover(a, r, d, activation_expected=full)),
         ("first_placements", scenario_first_placements),

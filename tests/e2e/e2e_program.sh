@@ -5,19 +5,32 @@
 # the confirmation answered Yes; the program must then exit with status 0.
 #
 # usage: e2e_program.sh <program> <work dir>
-# Exits 77 (skipped) only when Xvfb or xdotool is not installed.
+# Exits 77 (skipped) only when a tool it needs (Xvfb, xdotool, openbox, xprop) is not installed
+# on a developer's machine; where CI is "true" a missing tool fails it (status 1), so that a CI
+# run cannot pass by skipping.
 set -uo pipefail
 
 program=${1:?program}
 workdir=${2:?work dir}
 mkdir -p "$workdir"
 
-for tool in Xvfb xdotool; do
+missing=() packages=()
+for need in Xvfb:xvfb xdotool:xdotool openbox:openbox xprop:x11-utils; do
+    tool=${need%%:*} package=${need#*:}
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed" >&2
-        exit 77
+        missing+=("$tool (Debian package $package)")
+        packages+=("$package")
     fi
 done
+if [ ${#missing[@]} -gt 0 ]; then
+    list=$(printf '%s, ' "${missing[@]}")
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL e2e_program: not installed: ${list%, }; CI is \"true\", where every desktop check must run: apt-get install ${packages[*]}" >&2
+        exit 1
+    fi
+    echo "SKIP e2e_program: not installed: ${list%, }; to run it: apt-get install ${packages[*]}" >&2
+    exit 77
+fi
 
 caption=':::Sorami [Hiragana and Katakana]:::'
 caption_re='^:::Sorami \[Hiragana and Katakana\]:::$'
@@ -124,13 +137,10 @@ xvfb_pid=$!
 export DISPLAY=$display
 wait_for 10 xdotool getdisplaygeometry || fail "Xvfb did not start on $display"
 
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$workdir/e2e-wm.log" 2>&1 &
-    wm_pid=$!
-    sleep 1
-else
-    echo "note: no window manager (openbox) installed; running on the bare X server"
-fi
+openbox --sm-disable >"$workdir/e2e-wm.log" 2>&1 &
+wm_pid=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'; }
+wait_for 15 wm_ready || fail "openbox did not start (see $workdir/e2e-wm.log)"
 
 # --- start ------------------------------------------------------------------
 step "start the program"
@@ -149,11 +159,9 @@ splash_seen=$SECONDS
 [ "$(xdotool getwindowname "$splash")" = "$caption" ] || fail "splash caption is '$(xdotool getwindowname "$splash")'"
 read -r w h < <(window_size "$splash")
 [ "$w" = 328 ] && [ "$h" = 176 ] || fail "splash window is ${w}x${h}, expected 328x176"
-if command -v xprop >/dev/null; then
-    # Borderless: the window asks for no decorations (Motif hints, decorations field 0).
-    hints=$(xprop -id "$splash" _MOTIF_WM_HINTS 2>/dev/null)
-    echo "$hints" | grep -Eq '= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' || fail "splash window is not borderless: $hints"
-fi
+# Borderless: the window asks for no decorations (Motif hints, decorations field 0).
+hints=$(xprop -id "$splash" _MOTIF_WM_HINTS 2>/dev/null)
+echo "$hints" | grep -Eq '= 0x[0-9a-f]+, 0x[0-9a-f]+, 0x0(,|$)' || fail "splash window is not borderless: $hints"
 echo "splash window $splash, ${w}x${h}, borderless"
 
 # --- hand-over ----------------------------------------------------------------
