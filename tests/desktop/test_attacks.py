@@ -1,0 +1,1100 @@
+"""Attacks on the running program from outside it, one row each: the setup, the attack, and the state the learner
+must be able to reach afterwards.
+
+usage: test_attacks.py --program build/ui/sorami --wm openbox|metacity|none|weston --workdir DIR [--only a,b]
+
+Every row runs on a desktop of its own (a fresh X server, the program started afresh) and ends with the program
+ended the learner's way, File > Quit answered Yes, with exit status 0, unless the row's attack ends it. The state
+checked afterwards: no window locked with no way back, none hidden or unreachable, none off the screen, and the
+program ends only by its own ways.
+
+The rows (TABLE, at the end): the window manager killed, replaced (--replace) or started after the program;
+message boxes and the setup and quiz windows destroyed by another client (xdotool windowclose); help and about
+unmapped, minimised, sent to another desktop, or opened under a setup window kept above; focus following the
+mouse with the pointer resting on a locked window; menu keys typed ahead in one burst; screens from 640x480 to
+1366x768 at QT_SCALE_FACTOR 1, 1.25 and 2; a hostile environment (LANG, HOME, XDG_RUNTIME_DIR); and under
+weston, where XWayland's positions are not where the compositor shows windows, menus and the setup window's
+place measured on the compositor's output (rows of a window's own picture looked for in a picture of it).
+
+Every check prints "PASS name: measured ..., expected ..." or "FAIL ..."; every row a line "ROW name: PASS|FAIL
+in N s". Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed (1 instead when the
+environment variable CI is "true": there a missing tool is a fault of the machine's set-up, not a reason to skip).
+"""
+
+import argparse
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, DesktopError, poll, missing_tools, not_installed  # noqa: E402
+from test_windows import (App, Failed, Report, near, takes_input_again, CAPTION, ABOUT, CONFIRM,  # noqa: E402
+                          PLAIN_BOX, SETUP_CUSTOM, SETUP_COUNT, SETUP_HIRAGANA, SETUP_PLAQUE, ABOUT_PICTURE,
+                          MENU_FILE_X, MENU_HELP_X, COUNT_BOX, HIRAGANA_BOX)
+
+# The pictures' logical sizes: the scale of a window is its width over these.
+SETUP_WIDTH, SETUP_PICTURE_HEIGHT = 482, 324
+ABOUT_WIDTH = 206
+OTHER_WM = {"openbox": "metacity", "metacity": "openbox"}
+
+
+# ---- the desktop, with window managers that come and go ------------------------------------------------------
+
+class AttackDesktop(Desktop):
+    """A Desktop whose window manager can be configured (focus follows the mouse), killed, replaced by another
+    (--replace), or started only after the program."""
+
+    def __init__(self, wm, size=(1280, 1024), workdir=None, sloppy=False):
+        super().__init__(wm=wm, size=size, workdir=workdir)
+        self.sloppy = sloppy
+        self._spare_wms = []
+        self._wm_runs = 0
+
+    def _wm_command(self, kind, replace):
+        if kind == "openbox":
+            cmd = ["openbox", "--sm-disable"]
+            if self.sloppy:
+                cmd += ["--config-file", self._openbox_sloppy_rc()]
+        else:
+            cmd = ["metacity", "--sm-disable", "--no-composite"]
+        return cmd + (["--replace"] if replace else [])
+
+    def _wm_env(self, kind):
+        env = dict(self.env)
+        if kind == "metacity" and self.sloppy:
+            # GLib's key-file settings in a config dir of this desktop's own: the learner's settings (and
+            # dconf's daemon) are never touched.
+            config = os.path.join(self.workdir, "wm-config")
+            os.makedirs(os.path.join(config, "glib-2.0", "settings"), exist_ok=True)
+            with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as f:
+                f.write("[org/gnome/desktop/wm/preferences]\nfocus-mode='sloppy'\n")
+            env.update(GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=config)
+        return env
+
+    def _openbox_sloppy_rc(self):
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            rc = f.read()
+        rc = re.sub(r"<followMouse>\s*no\s*</followMouse>", "<followMouse>yes</followMouse>", rc)
+        rc = re.sub(r"<focusDelay>\s*\d+\s*</focusDelay>", "<focusDelay>0</focusDelay>", rc)
+        path = os.path.join(self.workdir, "openbox-sloppy-rc.xml")
+        with open(path, "w") as f:
+            f.write(rc)
+        return path
+
+    def _spawn_wm(self, kind, replace=False):
+        self._wm_runs += 1
+        return subprocess.Popen(self._wm_command(kind, replace), env=self._wm_env(kind),
+                                stdout=self._log(f"{kind}-{self._wm_runs}.log"), stderr=subprocess.STDOUT,
+                                start_new_session=True)
+
+    def _start_wm(self):
+        self._wm = self._spawn_wm(self.wm)
+        self._wait_wm_check(15)
+
+    def _shutdown(self):
+        for proc in self._spare_wms:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        self._spare_wms.clear()
+        super()._shutdown()
+
+    def wm_supports(self, atom):
+        """As Desktop's, but read afresh from whichever window manager runs now (none, after one was killed)."""
+        if self.wm_check_window() is None:
+            return False
+        if not getattr(self, "_supported", None):
+            out = self._run(["xprop", "-root", "_NET_SUPPORTED"], check=False).stdout
+            self._supported = set(re.findall(r"\b_NET_[A-Z_]+\b", out))
+        return atom in self._supported
+
+    def outer_geometry(self, win):
+        """As Desktop's; with no window manager running, the window itself: what a dead one left in
+        _NET_FRAME_EXTENTS describes no frame any more."""
+        if self.wm_check_window() is None:
+            return self.client_geometry(win)
+        return super().outer_geometry(win)
+
+    def wm_check_window(self):
+        """The window manager's check window (_NET_SUPPORTING_WM_CHECK) if it still exists, else None."""
+        out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
+        m = re.search(r"window id # (0x[0-9a-f]+)", out)
+        if not m:
+            return None
+        win = int(m.group(1), 16)
+        return win if self.exists(win) else None
+
+    def kill_wm(self):
+        """The running window manager killed outright (SIGKILL): it cleans nothing up."""
+        if self._wm is None:
+            raise DesktopError("no window manager to kill")
+        self._wm.kill()
+        self._wm.wait()
+        self._wm = None
+        self._supported = None
+        poll("the dead window manager's check window to go", 5,
+             lambda: True if self.wm_check_window() is None else None)
+
+    def start_wm(self, kind, replace=False):
+        """Starts the window manager `kind` (with --replace when asked) and waits until it has announced itself
+        and the one it replaced, if any, has gone."""
+        before = self.wm_check_window()
+        old = self._wm
+        self._wm = self._spawn_wm(kind, replace)
+        self._supported = None
+        if old is not None:
+            self._spare_wms.append(old)
+
+        def announced():
+            if self._wm.poll() is not None:
+                raise DesktopError(f"{kind} exited with status {self._wm.returncode}")
+            now = self.wm_check_window()
+            return True if now is not None and now != before else None
+        poll(f"{kind} to take over", 15, announced, interval=0.1)
+        self._supported = None
+        if old is not None and replace:
+            try:
+                old.wait(10)
+            except subprocess.TimeoutExpired:
+                raise DesktopError("the replaced window manager did not exit") from None
+
+    def wait_framed(self, win, timeout=10, frame=True):
+        """Waits until the window manager has framed the window and says so (_NET_FRAME_EXTENTS; not asked of
+        a borderless one, frame=False) and its outer geometry has stopped changing."""
+        last = [None]
+
+        frame = frame and self.wm_check_window() is not None
+
+        def framed():
+            if frame and self.frame_extents(win) is None:
+                return None
+            geometry = self.outer_geometry(win)
+            if geometry == last[0]:
+                return geometry
+            last[0] = geometry
+            return None
+        return poll(f"window {win} to be framed", timeout, framed, interval=0.15)
+
+    def click(self, win, x, y, button=1):
+        """As Desktop's; xdotool's `mousemove --sync` waits for a motion that never comes when the pointer is
+        already at the point (the same menu title clicked twice at one place), so it is moved off first."""
+        cx, cy, _, _ = self.client_geometry(win)
+        out = self._run(["xdotool", "getmouselocation", "--shell"], check=False, display=self.input_display).stdout
+        at = re.search(r"^X=(-?\d+)\s+^Y=(-?\d+)", out, re.M)
+        if at and (int(at.group(1)), int(at.group(2))) == (cx + x, cy + y):
+            self._input(["mousemove", str(cx + x + 1), str(cy + y + 1)])
+        super().click(win, x, y, button)
+
+    def net_wm_state(self, win):
+        return self._run(["xprop", "-id", str(win), "_NET_WM_STATE"], check=False).stdout
+
+    def x_order(self):
+        """The root window's children, top first (xwininfo lists them in stacking order, top first)."""
+        out = self._run(["xwininfo", "-root", "-children"]).stdout
+        return [int(v, 16) for v in re.findall(r"^\s+(0x[0-9a-f]+)\s", out, re.M)]
+
+    def above(self, upper, lower):
+        """Whether upper's top-level (frame) is stacked above lower's, as the X server stacks them."""
+        order = self.x_order()
+        a, b = self.toplevel_ancestor(upper), self.toplevel_ancestor(lower)
+        return a in order and b in order and order.index(a) < order.index(b)
+
+    def on_screen(self, win):
+        x, y, w, h = self.outer_geometry(win)
+        sw, sh = self.screen_size()
+        return x >= 0 and y >= 0 and x + w <= sw and y + h <= sh
+
+    def start_program_env(self, path, env_changes, prefix=()):
+        """Starts the program with variables set (value) or removed (None), behind a command prefix."""
+        env = dict(self.env)
+        for k, v in env_changes.items():
+            if v is None:
+                env.pop(k, None)
+            else:
+                env[k] = v
+        log = open(os.path.join(self.workdir, "program.log"), "ab")
+        self._logs.append(log)
+        proc = subprocess.Popen([*prefix, os.path.abspath(path)], env=env, stdout=log, stderr=subprocess.STDOUT)
+        self._children.append(proc)
+        return proc
+
+
+# ---- the program, at any scale -------------------------------------------------------------------------------
+
+class AttackApp(App):
+    """App for windows of any scale (read from the setup window's width; every point and area of the setup and
+    quiz windows is scaled by it), started with a changed environment, and telling windows apart by the ids
+    already known where a shrunken window's size would not tell."""
+
+    def __init__(self, d, program, report, env_changes=None, prefix=()):
+        super().__init__(d, program, report)
+        self.env_changes = dict(env_changes or {})
+        self.prefix = list(prefix)
+        self.scale = 1.0
+        self.splash_seen = None
+        self.quiz = None
+
+    def launch(self):
+        self.stop()
+        self.custom, self.count, self.hiragana = False, None, False
+        self.setup = self.quiz = None
+        started = self.d.events.now()
+        self.proc = self.d.start_program_env(self.program, self.env_changes, self.prefix)
+        try:
+            self.splash = self.d.wait_window(CAPTION, 20)
+        except DesktopError as e:
+            raise Failed(f"no splash window: {e}")
+        self.splash_seen = time.monotonic()
+        return self.splash, started
+
+    def wait_setup(self, timeout):
+        win = self.d.wait_window(CAPTION, timeout, exclude=[self.splash])
+        self.setup = win
+        w, h = self.d.client_geometry(win)[2:]
+        self.scale = w / SETUP_WIDTH
+        self.menu = h - round(SETUP_PICTURE_HEIGHT * self.scale)
+        return win
+
+    def sx(self, v):
+        return round(v * self.scale)
+
+    def kind(self, win):
+        if win == self.splash:
+            return "splash"
+        if win == self.setup:
+            return "setup"
+        if win == self.quiz:
+            return "quiz"
+        w, h = self.d.client_geometry(win)[2:]
+        lw, lh = round(w / self.scale), round(h / self.scale)
+        if abs(lw - 484) <= 2 and abs(lh - 323) <= 2:
+            return "results"
+        if abs(lw - 484) <= 2 and lh > 323 + 2:
+            return "quiz"
+        # The help window's chart shrinks to fit a small screen: whatever else shows under the caption.
+        return "help"
+
+    def area(self, win, area, menu):
+        x, y, w, h = (self.sx(v) for v in area)
+        return self.d.x.pixels(win, x, y + menu, w, h)
+
+    def click_setup(self, x, y, shows=None, what=None):
+        before = self.area(self.setup, shows, self.menu) if shows else None
+        self.d.click(self.setup, self.sx(x), self.menu + self.sx(y))
+        if shows:
+            self.wait_area(what, self.setup, shows, self.menu, changed_from=before)
+
+    def start_quiz(self):
+        quiz = super().start_quiz()
+        self.quiz = quiz
+        return quiz
+
+    def quiz_menu_height(self, quiz):
+        return self.d.client_geometry(quiz)[3] - round(320 * self.scale)
+
+    def menu_item(self, win, menu_x, downs, menu_height=None):
+        super().menu_item(win, self.sx(menu_x), downs, menu_height)
+
+    def close_overlay(self, win, which):
+        w, h = self.d.client_geometry(win)[2:]
+        if which == "about":
+            f = w / ABOUT_WIDTH
+            x, y = round(ABOUT_PICTURE[0] * f), round(ABOUT_PICTURE[1] * f)
+        else:
+            x, y = w // 2, h // 2
+        self.d.click(win, x, y)
+        self.d.wait_gone(win, 5)
+
+    def finish_quiz(self):
+        """Answers the one question of the running quiz and closes the results with Enter; returns the results
+        window's id once the setup window is back."""
+        self.answer(self.quiz, last=True)
+        results = self.wait_kind("results")
+        self.d.key("Return", win=results)
+        self.wait_kind("setup")
+        self.d.wait_gone(results)
+        return results
+
+
+# ---- one row at a time ---------------------------------------------------------------------------------------
+
+class Trial:
+    """What a row's steps share: the desktop, the program, the report, and the windows the steps name."""
+
+    def __init__(self, d, app, r, row):
+        self.d, self.app, self.r, self.row = d, app, r, row
+        self.quiz = self.overlay = self.locked = self.box = None
+        self.which = None
+        self.ended = False  # the attack was meant to end the program; nothing is left to quit
+
+    def check(self, what, ok, measured, expected):
+        return self.r.check(f"{self.row.name}: {what}", ok, measured, expected)
+
+    def require(self, what, ok, measured, expected):
+        if not self.check(what, ok, measured, expected):
+            raise Failed(what)
+
+
+Row = collections.namedtuple("Row", "name desktops setup attack expect options")
+
+
+def row(name, desktops, setup, attack, expect, **options):
+    return Row(name, desktops, setup, attack, expect, options)
+
+
+# ---- setups --------------------------------------------------------------------------------------------------
+
+def at_setup(t):
+    t.app.start()
+
+
+def in_quiz(t):
+    at_setup(t)
+    t.app.choose(1)
+    t.quiz = t.app.start_quiz()
+
+
+def overlay_on(base, which):
+    def setup(t):
+        if base == "quiz":
+            in_quiz(t)
+        else:
+            at_setup(t)
+        t.locked = t.quiz if base == "quiz" else t.app.setup
+        menu = t.app.quiz_menu_height(t.quiz) if base == "quiz" else None
+        t.which = which
+        t.overlay = t.app.open_overlay(t.locked, which, menu)
+        if which == "help" and t.d.wm != "none":
+            # The chart covers the setup window where it first opens: the learner drags it up and away so
+            # that the window beneath shows (a click or the pointer can reach it). Without a window manager
+            # it cannot be moved; it is put out of sight by the attack.
+            t.d.wait_framed(t.overlay)
+            x, y = t.app.outer_xy(t.overlay)
+            if y > 20:
+                t.app.drag_title(t.overlay, 10 - x, 10 - y)
+    return setup
+
+
+def box_up(kind):
+    """A message box up: "quit" (File > Quit on the setup window), "main menu" (File > Main Menu on the quiz
+    window), "can't start" (the start plaque with nothing chosen)."""
+    def setup(t):
+        if kind == "main menu":
+            in_quiz(t)
+            t.app.menu_item(t.quiz, MENU_FILE_X, 1, t.app.quiz_menu_height(t.quiz))
+        else:
+            at_setup(t)
+            if kind == "quit":
+                t.app.menu_item(t.app.setup, MENU_FILE_X, 1)
+            else:
+                t.app.click_setup(*SETUP_PLAQUE)
+        try:
+            t.box = t.d.wait_window(PLAIN_BOX if kind == "can't start" else CONFIRM, 6)
+        except DesktopError as e:
+            raise Failed(f"the {kind} box did not come: {e}")
+    return setup
+
+
+def nothing(t):
+    pass
+
+
+# ---- attacks -------------------------------------------------------------------------------------------------
+
+def kill_wm(t):
+    t.d.kill_wm()
+
+
+def kill_wm_start_other(t):
+    other = OTHER_WM[t.d.wm]
+    t.d.kill_wm()
+    t.d.start_wm(other, replace=True)
+
+
+def replace_wm_live(t):
+    t.d.start_wm(OTHER_WM[t.d.wm], replace=True)
+
+
+def start_wm_late(t):
+    t.d.start_wm(t.row.options["late_wm"])
+
+
+def windowclose(target):
+    def attack(t):
+        win = {"box": t.box, "setup": t.app.setup, "quiz": t.quiz}[target]
+        t.d._run(["xdotool", "windowclose", str(win)])
+    return attack
+
+
+def out_of_sight(*command):
+    """The command run on the overlay (its id where "{id}" stands); the attack has worked once the overlay (or
+    its frame) was unmapped, whatever the program does about it next."""
+    def attack(t):
+        frame = t.d.toplevel_ancestor(t.overlay)
+        t0 = t.d.events.now()
+        t.d._run([part.format(id=t.overlay, hex=hex(t.overlay)) for part in command])
+        try:
+            t.d.events.wait(f"the {t.which} window to be unmapped", 3,
+                            lambda e: e.kind == "unmap" and e.window in (t.overlay, frame), t0)
+        except DesktopError:
+            # A window manager may refuse it (openbox minimises no window that cannot be minimised by its
+            # frame): the learner cannot do it either; what follows is checked all the same.
+            t.r.note(f"{t.row.name}: the window manager did not carry out {' '.join(command[:2])}")
+    return attack
+
+
+unmap_overlay = out_of_sight("xdotool", "windowunmap", "{id}")
+minimise_overlay = out_of_sight("xdotool", "windowminimize", "{id}")
+overlay_to_desktop_1 = out_of_sight("wmctrl", "-i", "-r", "{hex}", "-t", "1")
+
+
+def setup_above_then_about(t):
+    setup = t.app.setup
+    t.d._run(["wmctrl", "-i", "-r", hex(setup), "-b", "add,above"])
+    poll("the setup window's state to say above", 5,
+         lambda: True if "_NET_WM_STATE_ABOVE" in t.d.net_wm_state(setup) else None)
+    t.locked, t.which = setup, "about"
+    t.app.menu_item(setup, MENU_HELP_X, 1)
+    try:
+        t.overlay = t.d.wait_window(ABOUT, 6)
+    except DesktopError:
+        t.require("About opens (the setup window kept above)", False,
+                  "no about window up 6 s after Help > About...", "the about window up")
+
+
+def rest_pointer_on_locked(t):
+    # Focus follows the mouse on this desktop, or the row proves nothing: an xlogo gets the focus from the
+    # pointer alone, without a click.
+    holder = t.d.start_focus_holder("100x100+1170+900")
+    ox, oy, ow, oh = t.d.client_geometry(t.overlay)
+    t.d.move_pointer(ox + ow // 2, oy + oh // 2)
+    t.d.activate(t.overlay)
+    x, y, w, h = t.d.client_geometry(holder)
+    t.d.move_pointer(x + w // 2, y + h // 2)
+    poll("the focus to follow the pointer onto another client", 5,
+         lambda: True if t.d.active_window() == holder else None)
+    # The locked window's bottom-left corner, which no overlay covers now.
+    lx, ly, lw, lh = t.d.client_geometry(t.locked)
+    t.d.move_pointer(lx + 4, ly + lh - 6)
+
+
+def key_burst(t):
+    # Alt alone puts the menu bar in keyboard mode, Right goes to Help, Down opens it and picks an item:
+    # Help... first, then About... (an Alt held with Right, xdotool's alt+Right, opens nothing in Qt).
+    t.d.focus(t.app.setup)
+    t.d._input(["key", "--delay", "0", "Alt_L", "Right", "Down", "Down", "Return", "Alt_L", "Right", "Down",
+                "Return"])
+
+
+# ---- expected states -----------------------------------------------------------------------------------------
+
+def quit_cleanly(t, win=None):
+    """File > Quit on the setup window, answered Yes: the program ends with status 0."""
+    app, d = t.app, t.d
+    win = win or app.setup
+    if d.wm == "weston":
+        # Aimed where the window shows on the compositor's output, which X positions do not tell.
+        wx, wy = on_output(d, win)
+        before = mapped_children(d)
+        output_click(d, wx + MENU_FILE_X, wy + app.menu // 2)
+        poll("the File menu to open", 5, lambda: True if mapped_children(d) - before else None)
+        d.key("Down", "Return")
+    else:
+        app.menu_item(win, MENU_FILE_X, 1)
+    try:
+        box = d.wait_window(CONFIRM, 6)
+    except DesktopError as e:
+        t.check("File > Quit asks to confirm", False, str(e), "the Confirm box")
+        return
+    d.key("Return", win=box)
+    try:
+        code = poll("the program to end", 8, lambda: app.proc.poll())
+    except DesktopError:
+        code = "still running 8 s after Yes"
+    t.check("File > Quit, Yes: the program ends with status 0", code == 0, code, 0)
+
+
+def setup_usable(t, what):
+    return takes_input_again(t.app, t.r, t.d, f"{t.row.name}: {what}", t.app.setup)
+
+
+def results_and_about_in_place(t):
+    """The quiz goes on to the results, shown at the quiz window's place; the setup window comes back; about
+    opens at the opener's outer top-left + (150, 80)."""
+    d, app = t.d, t.app
+    d.wait_framed(t.quiz)
+    d.focus(t.quiz)
+    quiz_xy = app.outer_xy(t.quiz)
+    app.answer(t.quiz, last=True)
+    results = app.wait_kind("results")
+    if d.wm_supports("_NET_FRAME_EXTENTS"):
+        d.wait_framed(results)
+    app.check_at(f"{t.row.name}: results at the quiz window's outer top-left", results, quiz_xy)
+    d.key("Return", win=results)
+    app.wait_kind("setup")
+    d.wait_framed(app.setup)
+    setup_xy = app.outer_xy(app.setup)
+    about = app.open_overlay(app.setup, "about")
+    d.wait_framed(about, frame=False)
+    app.check_at(f"{t.row.name}: about at the setup window's outer top-left + (150, 80)", about,
+                 (setup_xy[0] + 150, setup_xy[1] + 80))
+    app.close_overlay(about, "about")
+    quit_cleanly(t)
+
+
+def box_counts_as(kind):
+    def expect(t):
+        d, app = t.d, t.app
+        try:
+            d.wait_gone(t.box, 5)
+            gone = True
+        except DesktopError:
+            gone = False
+        t.require("the box is gone", gone, "gone" if gone else "still shown", "gone")
+        t.require("the program runs on", app.running(), f"running={app.running()}", "running=True")
+        if kind == "main menu":
+            # No: the quiz goes on where it was.
+            quiz_up, setup_up = d.is_viewable(t.quiz), d.is_viewable(app.setup)
+            t.require("counted as No: the quiz stays, the setup window stays hidden", quiz_up and not setup_up,
+                      f"quiz={quiz_up} setup={setup_up}", "quiz=True setup=False")
+            try:
+                app.finish_quiz()
+            except (Failed, DesktopError) as e:
+                t.require("the quiz takes input (goes on to the results and back)", False, str(e),
+                          "the results, then the setup window")
+            t.check("the quiz takes input (goes on to the results and back)", True, "setup back",
+                    "the results, then the setup window")
+        else:
+            t.require("the setup window is shown", d.is_viewable(app.setup), d.is_viewable(app.setup), True)
+            if not setup_usable(t, "the setup window takes input (its Help menu opens help)"):
+                raise Failed("the setup window takes no input")
+        quit_cleanly(t)
+    return expect
+
+
+def ends_cleanly(t):
+    """The program ends with status 0, as closing the window through its frame ends it."""
+    t.ended = True
+    try:
+        code = poll("the program to end", 8, lambda: t.app.proc.poll())
+    except DesktopError:
+        left = {k: len(v) for k, v in t.app.visible().items()}
+        code = f"still running 8 s later, visible windows {left or 'none'}"
+    t.check("the program ends with status 0", code == 0, code, 0)
+
+
+def overlay_shown_above(t):
+    """(viewable, above the locked window, on screen, not hidden by the window manager), as a tuple."""
+    d = t.d
+    shown = d.is_viewable(t.overlay)
+    above = shown and d.above(t.overlay, t.locked)
+    inside = shown and d.on_screen(t.overlay)
+    hidden = "_NET_WM_STATE_HIDDEN" in d.net_wm_state(t.overlay)
+    return shown, above, inside, not hidden
+
+
+def close_overlay_and_go_on(t):
+    """A click on the overlay closes it; the setup window takes input again; File > Quit ends the program."""
+    try:
+        t.app.close_overlay(t.overlay, t.which)
+        closed = True
+    except DesktopError:
+        closed = False
+    t.require(f"a click on the {t.which} closes it", closed, "closed" if closed else "still shown", "closed")
+    if t.locked != t.app.setup:
+        t.app.finish_quiz()
+    if setup_usable(t, "after the overlay closed, the setup window takes input"):
+        quit_cleanly(t)
+
+
+def click_brings_overlay_back(t):
+    d = t.d
+    lx, ly, lw, lh = d.client_geometry(t.locked)
+    d.click(t.locked, 4, lh - 6)
+    expected = (True, True, True, True)
+    try:
+        state = poll(f"the {t.which} window to come back", 4,
+                     lambda: (lambda s: s if s == expected else None)(overlay_shown_above(t)))
+    except DesktopError:
+        state = overlay_shown_above(t)
+    t.require(f"a click on the locked window brings the {t.which} back", state == expected,
+              "shown={} above={} on-screen={} not-hidden={}".format(*state),
+              "shown=True above=True on-screen=True not-hidden=True")
+    close_overlay_and_go_on(t)
+
+
+def unmapped_counts_as_closed(t):
+    """An overlay taken off the screen behind the window manager's back counts as closed: the program lets its
+    native window go (it makes a new one at the next opening) and the setup window takes input again."""
+    d = t.d
+    try:
+        poll(f"the program to let the unmapped {t.which} window go", 5,
+             lambda: True if not d.exists(t.overlay) else None)
+        gone = True
+    except DesktopError:
+        gone = False
+    t.require(f"the unmapped {t.which} counts as closed", gone, "closed" if gone else "still held",
+              "closed")
+    if setup_usable(t, f"after the {t.which} was unmapped, the setup window takes input"):
+        quit_cleanly(t)
+
+
+def overlay_stays_in_front(t):
+    """With the pointer resting on the locked window for two seconds, the overlay stays shown and in front
+    all along (a check of every sample over the time, not a pause)."""
+    expected = (True, True, True, True)
+    deadline = time.monotonic() + 2.0
+    state = expected
+    while time.monotonic() < deadline and state == expected:
+        state = overlay_shown_above(t)
+        time.sleep(0.1)
+    t.require(f"the {t.which} stays in front while the pointer rests on the locked window", state == expected,
+              "shown={} above={} on-screen={} not-hidden={}".format(*state),
+              "shown=True above=True on-screen=True not-hidden=True")
+    close_overlay_and_go_on(t)
+
+
+def one_overlay_at_a_time(t):
+    d, app = t.d, t.app
+
+    def overlays():
+        helps = [w for w in d.windows(CAPTION) if w not in (app.splash, app.setup)]
+        return helps, d.windows(ABOUT)
+
+    try:
+        poll("help or about to open", 6, lambda: True if any(overlays()) else None)
+    except DesktopError as e:
+        t.require("the burst opened help or about", False, str(e), "one of them")
+    # Both may come a moment apart: every sample of the next two seconds is looked at.
+    worst = None
+    deadline = time.monotonic() + 2.0
+    while time.monotonic() < deadline:
+        helps, abouts = overlays()
+        if len(helps) + len(abouts) > 1:
+            worst = f"{len(helps)} help and {len(abouts)} about windows up together"
+            break
+        time.sleep(0.05)
+    helps, abouts = overlays()
+    t.require("only one of help and about is up", worst is None and len(helps) + len(abouts) == 1,
+              worst or f"{len(helps)} help, {len(abouts)} about", "exactly one")
+    t.which = "help" if helps else "about"
+    t.overlay = (helps or abouts)[0]
+    t.locked = app.setup
+    close_overlay_and_go_on(t)
+
+
+def fits_and_plaque(t):
+    """Every window fits the screen, and the start plaque can be clicked (with nothing chosen, it answers with
+    "Can't Start")."""
+    d, app = t.d, t.app
+    sw, sh = d.screen_size()
+
+    def fits(what, win):
+        if d.wm_supports("_NET_FRAME_EXTENTS") and d.frame_extents(win) is not None:
+            d.wait_framed(win)
+        geometry = d.outer_geometry(win)
+        return t.check(f"{what} fits the {sw}x{sh} screen", d.on_screen(win), geometry, f"inside 0,0 {sw}x{sh}")
+
+    app.launch()
+    fits("splash", app.splash)
+    app.wait_setup(12)
+    setup = app.setup
+    fits("setup", setup)
+    px, py, _, _ = d.client_geometry(setup)
+    plaque = (px + app.sx(SETUP_PLAQUE[0]), py + app.menu + app.sx(SETUP_PLAQUE[1]))
+    t.require("the start plaque is on the screen", 0 <= plaque[0] < sw and 0 <= plaque[1] < sh, plaque,
+              f"inside {sw}x{sh}")
+    app.click_setup(*SETUP_PLAQUE)
+    try:
+        box = d.wait_window(PLAIN_BOX, 6)
+    except DesktopError as e:
+        t.require("a click on the start plaque answers (Can't Start)", False, str(e), "the Can't Start box")
+    fits("the Can't Start box", box)
+    d.key("Return", win=box)
+    d.wait_gone(box)
+    for which in ("help", "about"):
+        overlay = app.open_overlay(setup, which)
+        fits(which, overlay)
+        app.close_overlay(overlay, which)
+    app.choose(1)
+    quiz = app.start_quiz()
+    fits("quiz", quiz)
+    app.answer(quiz, last=True)
+    results = app.wait_kind("results")
+    fits("results", results)
+    d.key("Return", win=results)
+    app.wait_kind("setup")
+    fits("setup after the results", setup)
+    quit_cleanly(t)
+
+
+def starts_and_quiz_runs(t):
+    """The program starts, hands over to the setup window about five seconds later, and a quiz of one runs to
+    its results."""
+    app = t.app
+    app.launch()
+    try:
+        app.wait_setup(12)
+        waited = time.monotonic() - app.splash_seen
+        t.check("hands over to the setup window", 4.0 <= waited <= 7.5, f"{waited:.1f} s", "about 5 s (4.0 to 7.5)")
+    except DesktopError:
+        t.require("hands over to the setup window", False, "no setup window within 12 s", "about 5 s")
+    app.choose(1)
+    app.start_quiz()
+    try:
+        app.finish_quiz()
+        t.check("a quiz of one runs to its results and back", True, "setup back", "setup back")
+    except Failed as e:
+        t.require("a quiz of one runs to its results and back", False, str(e), "setup back")
+    quit_cleanly(t)
+
+
+# ---- weston: what the learner sees on the compositor's output ------------------------------------------------
+
+def grab(d, win, display):
+    """(width, height, RGB bytes) of a window (or "root") as the X server `display` holds it."""
+    env = dict(d.env, DISPLAY=display)
+    out = subprocess.run(["import", "-window", str(win), "-depth", "8", "ppm:-"], env=env, capture_output=True,
+                         timeout=30).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", out)
+    if not m:
+        raise DesktopError(f"no picture of window {win} on {display}")
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, out[m.end():m.end() + w * h * 3]
+
+
+def find_on_output(d, win):
+    """Where the window's client area shows on weston's output, (x, y), found by looking for pieces of rows of
+    the window's own picture in a picture of the output; None while the window shows no row varied enough to
+    be told from anything else (not drawn yet)."""
+    w, h, pic = grab(d, win, d.display)
+    ow, oh, out = grab(d, "root", d.input_display)
+    seg = min(96, w)
+    x0 = (w - seg) // 2
+
+    def piece(row):
+        return pic[(row * w + x0) * 3:(row * w + x0 + seg) * 3]
+
+    # Rows of the upper half (the name box below has a blinking caret) varied enough to be told apart from
+    # anything else; a menu, a few rows of text, takes any varied row.
+    candidates, varied = (range(h // 10, h // 2, 5), 8) if h > 100 else (range(1, h - 1), 3)
+    rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied][:5]
+    if len(rows) < 3:
+        return None
+    probe = rows[0]
+    needle = piece(probe)
+    start = 0
+    while True:
+        at = out.find(needle, start)
+        if at < 0:
+            return None
+        start = at + 1
+        if at % 3:
+            continue
+        oy, ox = divmod(at // 3, ow)
+        if ox + seg > ow:
+            continue
+        cx, cy = ox - x0, oy - probe
+        if sum(0 <= cy + r_ < oh and out[((cy + r_) * ow + ox) * 3:((cy + r_) * ow + ox + seg) * 3] == piece(r_)
+               for r_ in rows[1:]) >= 2:
+            return cx, cy
+
+
+def on_output(d, win, timeout=5):
+    """find_on_output, waited for."""
+    return poll(f"window {win:#x} to show on weston's output", timeout, lambda: find_on_output(d, win),
+                interval=0.2)
+
+
+def output_click(d, x, y):
+    """A click at a point of weston's output. The pointer is moved there first, by a command of its own that
+    returns once the host display has moved it: a press sent with the move could reach weston before the
+    motion and land where the pointer was."""
+    out = d._input(["getmouselocation", "--shell"]).stdout
+    at = re.search(r"^X=(-?\d+)\s+^Y=(-?\d+)", out, re.M)
+    if not at or (int(at.group(1)), int(at.group(2))) != (x, y):
+        d._input(["mousemove", "--sync", str(x), str(y)])
+    d._input(["mousedown", "1", "mouseup", "1"])
+
+
+def mapped_children(d):
+    return {w for w in d.x_order() if d.is_viewable(w)}
+
+
+def weston_menus_at_menu_bar(t):
+    """A click on a menu title (aimed where the window shows) opens its menu right under that title."""
+    d, app = t.d, t.app
+    for base, title_x in (("setup", MENU_FILE_X), ("setup", MENU_HELP_X), ("quiz", MENU_FILE_X)):
+        if base == "quiz" and t.quiz is None:
+            weston_choose_and_start(t)
+        win = app.setup if base == "setup" else t.quiz
+        menu = app.menu if base == "setup" else app.quiz_menu_height(win)
+        wx, wy = on_output(d, win)
+        before = mapped_children(d)
+        output_click(d, wx + title_x, wy + menu // 2)
+        try:
+            popup = poll("a menu to open", 4, lambda: next(iter(mapped_children(d) - before), None))
+            px, py = on_output(d, popup)
+            measured = (px - wx, py - wy)
+        except DesktopError as e:
+            measured = str(e)
+        # Qt opens a menu at the bottom-left of its title: left of the title's middle, at the bar's bottom.
+        ok = isinstance(measured, tuple) and -4 <= measured[0] <= title_x and abs(measured[1] - menu) <= 4
+        t.check(f"{base} window's menu at x {title_x} opens under its title (window-relative top-left)", ok,
+                measured, f"x in -4..{title_x}, y {menu} +-4")
+        d.key("Escape")
+        poll("the menu to close", 4, lambda: True if not (mapped_children(d) - before) else None)
+    app.finish_quiz()
+    quit_cleanly(t)
+
+
+def weston_choose_and_start(t):
+    """Custom 1 and Hiragana chosen by clicks aimed where the setup window shows, then a click on the start
+    plaque; each click is sent once the one before it has changed the window's pixels."""
+    d, app = t.d, t.app
+    sx, sy = on_output(d, app.setup)
+
+    def click(point, shows=None, what=None):
+        before = app.area(app.setup, shows, app.menu) if shows else None
+        output_click(d, sx + point[0], sy + app.menu + point[1])
+        if shows:
+            app.wait_area(what, app.setup, shows, app.menu, changed_from=before)
+
+    if not app.custom:
+        click(SETUP_CUSTOM, COUNT_BOX, "the custom count box enabled by a click on Custom")
+        app.custom = True
+    if app.count != 1:
+        click(SETUP_COUNT, COUNT_BOX, "the custom count box focused by a click")
+        before = app.area(app.setup, COUNT_BOX, app.menu)
+        d.key("ctrl+a")
+        d.type("1")
+        app.wait_area("the custom count box showing 1", app.setup, COUNT_BOX, app.menu, changed_from=before)
+        app.count = 1
+    if not app.hiragana:
+        click(SETUP_HIRAGANA, HIRAGANA_BOX, "Hiragana ticked by a click")
+        app.hiragana = True
+    click(SETUP_PLAQUE)
+    t.quiz = app.quiz = app.wait_kind("quiz")
+    app.question_up(t.quiz)
+    return sx, sy
+
+
+def weston_rounds_keep_setup(t, rounds=5):
+    """Five quizzes of one (start, answer, Enter on the results): the setup window comes back where it was on
+    the output each time, all of it on the output."""
+    d, app = t.d, t.app
+    first = on_output(d, app.setup)
+    ow, oh = d.screen_size()
+    for n in range(1, rounds + 1):
+        weston_choose_and_start(t)
+        app.finish_quiz()
+        try:
+            where = poll("the setup window to show on the output", 5,
+                         lambda: (lambda p: p if p is not None and near(p, first, 2) else None)(
+                             find_on_output(d, app.setup)))
+        except DesktopError:
+            where = on_output(d, app.setup)
+        w, h = d.client_geometry(app.setup)[2:]
+        inside = where[0] >= 0 and where[1] >= 0 and where[0] + w <= ow and where[1] + h <= oh
+        t.check(f"round {n}: setup back at its place on the output, all of it on the output",
+                near(where, first, 2) and inside, where, f"{first}, inside {ow}x{oh}")
+        plaque = (where[0] + SETUP_PLAQUE[0], where[1] + app.menu + SETUP_PLAQUE[1])
+        t.require(f"round {n}: the start plaque can be reached", 0 <= plaque[0] < ow and 0 <= plaque[1] < oh,
+                  plaque, f"inside {ow}x{oh}")
+    quit_cleanly(t)
+
+
+# ---- the table -----------------------------------------------------------------------------------------------
+
+WMS = ("openbox", "metacity")
+ALL = ("openbox", "metacity", "none")
+# Screens from 640x480 to 1366x768 at scales 1, 1.25 and 2, spread over the desktops: each size and scale
+# framed by openbox and by metacity, and without frames.
+# Faults the program still has, each row that shows one marked with where it is worked on.
+TOO_SMALL_AT_SCALE_2 = ("issue 20: at scale 2 a screen of 800x600 or less is 400x300 logical pixels, smaller "
+                        "than the setup window's picture, and the windows are not yet shrunk to fit")
+WESTON_PLACES = ("issue 20: weston's X window manager shows X windows elsewhere than X reports them; the "
+                 "program cannot yet tell where")
+
+SCREEN_ROWS = [
+    ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ("openbox", "none")),
+    ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ("openbox", "metacity")),
+    ((1024, 768), "1.25", ("metacity", "none")), ((1024, 768), "2", ("openbox",)),
+    ((1366, 768), "1", ("openbox",)), ((1366, 768), "1.25", ("metacity",)), ((1366, 768), "2", ("openbox",)),
+]
+
+# (label, the change, the desktops): every one under openbox, the harshest without a window manager too.
+ENVIRONMENTS = [
+    ("LANG=C", {"LANG": "C", "LC_ALL": None, "LANGUAGE": None}, ("openbox",)),
+    ("LANG=ja_JP.UTF-8", {"LANG": "ja_JP.UTF-8", "LC_ALL": None, "LANGUAGE": None}, ("openbox", "none")),
+    ("HOME unset", {"HOME": None}, ("openbox", "none")),
+    ("HOME missing", {"HOME": "/nonexistent/sorami-home"}, ("openbox",)),
+    ("HOME read-only", "read-only home", ("openbox", "none")),
+    ("XDG_RUNTIME_DIR missing", {"XDG_RUNTIME_DIR": "/nonexistent/sorami-runtime"}, ("openbox",)),
+    ("XDG_RUNTIME_DIR world-writable", "open runtime dir", ("openbox", "none")),
+]
+
+TABLE = [
+    # -- the window manager dies, is replaced, or comes late --
+    row("wm killed mid-quiz, the other started", WMS, in_quiz, kill_wm_start_other, results_and_about_in_place),
+    row("wm killed mid-quiz, none after", WMS, in_quiz, kill_wm, results_and_about_in_place),
+    row("wm replaced mid-quiz (--replace)", WMS, in_quiz, replace_wm_live, results_and_about_in_place),
+    row("wm started after the program", WMS, in_quiz, start_wm_late, results_and_about_in_place, late=True),
+    # -- native windows destroyed from outside --
+    row("quit confirmation destroyed", ALL, box_up("quit"), windowclose("box"), box_counts_as("quit")),
+    row("Main Menu confirmation destroyed", ALL, box_up("main menu"), windowclose("box"),
+        box_counts_as("main menu")),
+    row("Can't Start box destroyed", ALL, box_up("can't start"), windowclose("box"), box_counts_as("can't start")),
+    row("setup window destroyed", ALL, at_setup, windowclose("setup"), ends_cleanly),
+    row("quiz window destroyed", ALL, in_quiz, windowclose("quiz"), ends_cleanly),
+    # -- an overlay put out of sight --
+    *[row(f"{which} unmapped", ALL, overlay_on("setup", which), unmap_overlay, unmapped_counts_as_closed)
+      for which in ("help", "about")],
+    *[row(f"{which} minimised", WMS, overlay_on("setup", which), minimise_overlay, click_brings_overlay_back)
+      for which in ("help", "about")],
+    *[row(f"{which} sent to desktop 2", WMS, overlay_on("setup", which), overlay_to_desktop_1,
+          click_brings_overlay_back) for which in ("help", "about")],
+    row("setup kept above, then About", WMS, at_setup, setup_above_then_about, click_brings_overlay_back),
+    # -- focus follows the mouse --
+    *[row(f"sloppy focus, pointer on the {base} locked by {which}", WMS, overlay_on(base, which),
+          rest_pointer_on_locked, overlay_stays_in_front, sloppy=True)
+      for base, which in (("setup", "help"), ("setup", "about"), ("quiz", "about"))],
+    # -- keys typed ahead --
+    row("Help and About menus typed ahead in one burst", ALL, at_setup, key_burst, one_overlay_at_a_time),
+    # -- small and scaled screens --
+    *[row(f"screen {w}x{h} at scale {s}", desktops, nothing, nothing, fits_and_plaque, size=(w, h),
+          env={"QT_SCALE_FACTOR": s}, known_fault=TOO_SMALL_AT_SCALE_2 if s == "2" and h <= 600 else None)
+      for (w, h), s, desktops in SCREEN_ROWS],
+    # -- the environment the program starts in --
+    *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)
+      for label, env, desktops in ENVIRONMENTS],
+    # -- weston with XWayland, measured on the compositor's output --
+    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
+        known_fault=WESTON_PLACES),
+    row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
+        weston_rounds_keep_setup, known_fault=WESTON_PLACES),
+]
+
+
+# ---- running the table ---------------------------------------------------------------------------------------
+
+def program_env(options, workdir):
+    """(variables to change, command prefix) for the row's environment."""
+    env = options.get("env", {})
+    if env == "read-only home":
+        home = os.path.join(workdir, "home-ro")
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        if os.geteuid() != 0:
+            os.chmod(home, 0o555)
+            return {"HOME": home}, []
+        # root writes anywhere a mode allows nothing: a read-only bind mount in a mount namespace of the
+        # program's own.
+        script = 'mount --bind -o ro "$HOME" "$HOME" && exec "$@"'
+        return {"HOME": home}, ["unshare", "-m", "sh", "-c", script, "sh"]
+    if env == "open runtime dir":
+        runtime = os.path.join(workdir, "runtime-open")
+        os.makedirs(runtime, exist_ok=True)
+        os.chmod(runtime, 0o777)
+        return {"XDG_RUNTIME_DIR": runtime}, []
+    return dict(env), []
+
+
+def extra_tools(rows):
+    tools = set()
+    for r_ in rows:
+        if r_.options.get("env") == "read-only home" and os.geteuid() == 0:
+            tools.update(("unshare", "mount"))
+        if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live):
+            tools.update(WMS)
+    return sorted(tools)
+
+
+def run_row(program, wm, rw, workdir):
+    opts = rw.options
+    rowdir = os.path.join(workdir, re.sub(r"[^A-Za-z0-9]+", "-", rw.name).strip("-"))
+    if os.path.isdir(rowdir):
+        shutil.rmtree(rowdir, ignore_errors=True)
+    os.makedirs(rowdir)
+    began = time.monotonic()
+    desktop_wm = "none" if opts.get("late") else wm
+    if opts.get("late"):
+        opts = dict(opts, late_wm=wm)
+        rw = rw._replace(options=opts)
+    env_changes, prefix = program_env(opts, rowdir)
+    failures = []
+    try:
+        with AttackDesktop(desktop_wm, size=opts.get("size", (1280, 1024)), workdir=rowdir,
+                           sloppy=opts.get("sloppy", False)) as d:
+            r = Report(d, rowdir)
+            failures = r.failures
+            app = AttackApp(d, program, r, env_changes, prefix)
+            t = Trial(d, app, r, rw)
+            print(f"== {rw.name} [{wm}] on {d.display}, screen {d.screen_size()}", flush=True)
+            try:
+                rw.setup(t)
+                rw.attack(t)
+                rw.expect(t)
+            except (Failed, DesktopError, OSError) as e:
+                r.check(f"{rw.name}: went through", False, str(e).splitlines()[0], "every step carried out")
+                traceback.print_exc(limit=3, file=sys.stdout)
+            finally:
+                app.stop()
+    except DesktopError as e:
+        failures.append(f"FAIL {rw.name}: the desktop did not come up: {e}")
+        print(failures[-1], flush=True)
+    took = time.monotonic() - began
+    known = opts.get("known_fault")
+    if known and failures:
+        # A fault the program is known to have, written down where it is worked on: it is shown in full
+        # above, and does not fail the table until it is mended (then the mark comes off).
+        print(f"ROW {rw.name} [{wm}]: KNOWN FAULT ({known}) in {took:.0f} s", flush=True)
+        return [], took, "known"
+    if known:
+        print(f"NOTE {rw.name} [{wm}] passed although marked a known fault ({known}): take the mark off",
+              flush=True)
+    print(f"ROW {rw.name} [{wm}]: {'FAIL' if failures else 'PASS'} in {took:.0f} s", flush=True)
+    return failures, took, "fail" if failures else "pass"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--wm", required=True, choices=("openbox", "metacity", "none", "weston"))
+    ap.add_argument("--workdir", required=True)
+    ap.add_argument("--only", default="", help="comma-separated parts of row names; rows matching any run")
+    args = ap.parse_args()
+
+    rows = [rw for rw in TABLE if args.wm in rw.desktops]
+    if args.only:
+        parts = [p.strip().lower() for p in args.only.split(",") if p.strip()]
+        rows = [rw for rw in rows if any(p in rw.name.lower() for p in parts)]
+    missing = missing_tools(args.wm, extra_tools(rows))
+    if missing:
+        return not_installed(missing, "test_attacks")
+    workdir = os.path.abspath(os.path.join(args.workdir, f"attacks-{args.wm}"))
+    os.makedirs(workdir, exist_ok=True)
+
+    started = time.monotonic()
+    failed, summary, passed, known = [], [], 0, 0
+    for rw in rows:
+        failures, took, outcome = run_row(args.program, args.wm, rw, workdir)
+        failed += failures
+        passed += outcome == "pass"
+        known += outcome == "known"
+        summary.append(f"  {outcome.upper() if outcome != 'pass' else 'pass'} {took:4.0f} s  {rw.name}")
+    print(f"== {args.wm}: {passed} of {len(rows)} rows passed, {known} known faults, in "
+          f"{time.monotonic() - started:.0f} s")
+    print("\n".join(summary))
+    for line in failed:
+        print("  " + line)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
