@@ -606,27 +606,41 @@ class Desktop:
 
     def _wait_wm_manages(self, timeout):
         """Waits until the window manager manages a new window, as it must before the program starts: a small
-        window of another program, which it marks with WM_STATE when it has taken it, closed again at once."""
-        title = f"desktop-probe-{os.getpid()}"
-        probe = subprocess.Popen(["xlogo", "-title", title, "-geometry", "20x20+0+0"], env=self.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        seen = []
-        try:
-            def managed():
-                if probe.poll() is not None:
-                    raise DesktopError(f"the probe window (xlogo) exited with status {probe.returncode}")
-                if self._wm is not None and self._wm.poll() is not None:
-                    raise DesktopError(f"{self.wm} exited with status {self._wm.returncode}")
-                seen[:] = self._run(["xdotool", "search", "--name", f"^{title}$"], check=False).stdout.split()
-                return True if any("WM_STATE(WM_STATE)" in self._run(["xprop", "-id", w, "WM_STATE"], check=False)
-                                   .stdout for w in seen) else None
+        window of another program, which it marks with WM_STATE when it has taken it, closed again at once.
+
+        A window mapped while the window manager is still taking over the screen can fall between its look at
+        the windows already there and its taking of new ones, and is never managed: a probe not taken within a
+        few seconds is closed and another one shown, until the timeout."""
+        deadline = time.monotonic() + timeout
+        attempt = 0
+        while True:
+            attempt += 1
+            title = f"desktop-probe-{os.getpid()}-{attempt}"
+            probe = subprocess.Popen(["xlogo", "-title", title, "-geometry", "20x20+0+0"], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            seen = []
             try:
-                poll(f"the window manager ({self.wm}) to manage a window", timeout, managed, interval=0.1)
-            except DesktopError as e:
-                windows = ", ".join(self.describe(int(w)) for w in seen) or "none"
-                raise DesktopError(f"{e} (the probe window: {windows})")
-        finally:
-            _stop(probe)
+                def managed():
+                    if probe.poll() is not None:
+                        raise DesktopError(f"the probe window (xlogo) exited with status {probe.returncode}")
+                    if self._wm is not None and self._wm.poll() is not None:
+                        raise DesktopError(f"{self.wm} exited with status {self._wm.returncode}")
+                    seen[:] = self._run(["xdotool", "search", "--name", f"^{title}$"], check=False).stdout.split()
+                    return True if any("WM_STATE(WM_STATE)" in self._run(["xprop", "-id", w, "WM_STATE"],
+                                                                          check=False).stdout
+                                       for w in seen) else None
+                left = deadline - time.monotonic()
+                try:
+                    poll(f"the window manager ({self.wm}) to manage a window", max(0.5, min(5.0, left)), managed,
+                         interval=0.1)
+                    return
+                except DesktopError as e:
+                    if time.monotonic() < deadline:
+                        continue
+                    windows = ", ".join(self.describe(int(w)) for w in seen) or "none"
+                    raise DesktopError(f"{e} after {attempt} probe windows (the last: {windows})")
+            finally:
+                _stop(probe)
 
     def _shutdown(self):
         if self.events is not None:
