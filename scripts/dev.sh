@@ -81,9 +81,10 @@ sanitize)
     export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:abort_on_error=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
-    # The attacks from outside (label attacks) run in the everyday suite only: twenty minutes there,
-    # twice that instrumented.
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE attacks
+    # The attacks from outside (label attacks) and the big desktops' window managers (label matrix)
+    # run in the everyday suite only: half an hour there, about twice that instrumented, for the
+    # same code paths the other desktop checks take here.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE "attacks|matrix"
     ;;
 memcheck)
     install_missing "${build_packages[@]}" "${memcheck_packages[@]}"
