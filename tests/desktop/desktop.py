@@ -897,13 +897,16 @@ class Desktop:
         self._input(["mousemove", str(cx + x), str(cy + y)])
         if self.input_display == self.display:
             under = self.window_under_pointer()
-            if under not in (win, self.toplevel_ancestor(win)):
+            # 0: xdotool cannot tell (a window no window manager took, as after one died); the press goes.
+            if under and under not in (win, self.toplevel_ancestor(win)):
                 raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
                                    f"{self.describe(under)}")
         self._input(["mousedown", str(button), "mouseup", str(button)])
 
     def describe(self, win):
         """A window for a message: its id, name and geometry on the screen."""
+        if not win:
+            return "none"  # (xwininfo -id 0 would wait for a click that picks a window)
         out = self._run(["xwininfo", "-id", str(win)], check=False).stdout
         name = re.search(r'^xwininfo: Window id: \S+ (.*)$', out, re.M)
         corner = re.search(r"-geometry (\S+)", out)
@@ -923,7 +926,8 @@ class Desktop:
         self._input(["mousemove", str(sx), str(sy)])
         if self.input_display == self.display:
             under = self.window_under_pointer()
-            if under not in (win, self.toplevel_ancestor(win)):
+            # 0: xdotool cannot tell (a window no window manager took, as after one died); the press goes.
+            if under and under not in (win, self.toplevel_ancestor(win)):
                 raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
                                    f"{self.describe(under)}")
         self._input(["mousedown", "1"])
