@@ -193,7 +193,7 @@ const QChar TitleMark(0x2800);
 
 void WindowProtocol::MarkTitlesBeside(QWidget* shown)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!x11::Active())
         return;
     if (m_titleMarked.remove(shown) && shown->windowHandle())
         shown->windowHandle()->setTitle(shown->windowTitle());
