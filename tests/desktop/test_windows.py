@@ -196,6 +196,16 @@ class App:
                 pass
         return out
 
+    def describe_windows(self):
+        """The program's top-level windows for a message: id, title as the X server holds it, map state."""
+        if not self.running():
+            return "program not running"
+        found = self.d._run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "."], check=False)
+        lines = []
+        for win in (int(w) for w in found.stdout.split() if w.isdigit()):
+            lines.append(f"{win:#x} {self.d.window_name(win)!r} {'viewable' if self.d.is_viewable(win) else 'hidden'}")
+        return "; ".join(lines) or "none"
+
     def wait_kind(self, kind, timeout=8):
         def probe():
             found = self.visible().get(kind, [])
@@ -203,7 +213,7 @@ class App:
         try:
             return poll(f"the {kind} window", timeout, probe)
         except DesktopError as e:
-            raise Failed(f"{e}; visible: {self.visible()}")
+            raise Failed(f"{e}; visible: {self.visible()}; the program's windows: {self.describe_windows()}")
 
     def wait_active(self, win, what):
         """Waits until the window is the active one, as the program or the window manager makes it when it shows."""
@@ -1065,7 +1075,7 @@ def main():
             vis = app.visible() if app.running() else {}
             if app.running() and (set(vis) != {"setup"} or d.windows(ABOUT) or d.windows(CONFIRM)
                                   or d.windows(PLAIN_BOX)):
-                r.note(f"after {name}: windows {vis}; starting the program afresh")
+                r.note(f"after {name}: windows {vis} ({app.describe_windows()}); starting the program afresh")
                 app.stop()
             print(f"== {name} took {time.monotonic() - began:.0f} s", flush=True)
         app.stop()
