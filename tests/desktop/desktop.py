@@ -174,6 +174,12 @@ _XUnmapEvent = _event_struct("_XUnmapEvent", ("event", ctypes.c_ulong), ("window
 _XReparentEvent = _event_struct("_XReparentEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
                                 ("parent", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
                                 ("override_redirect", ctypes.c_int))
+_XCreateEvent = _event_struct("_XCreateEvent", ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                              ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                              ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                              ("override_redirect", ctypes.c_int))
+_XFocusEvent = _event_struct("_XFocusEvent", ("window", ctypes.c_ulong), ("mode", ctypes.c_int),
+                             ("detail", ctypes.c_int))
 _XDestroyEvent = _event_struct("_XDestroyEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong))
 _XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
                                 ("time", ctypes.c_ulong), ("state", ctypes.c_int))
@@ -182,6 +188,7 @@ _XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), (
 class _XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("xunmap", _XUnmapEvent),
                 ("xreparent", _XReparentEvent), ("xdestroywindow", _XDestroyEvent), ("xproperty", _XPropertyEvent),
+                ("xcreatewindow", _XCreateEvent), ("xfocus", _XFocusEvent),
                 ("pad", ctypes.c_long * 24)]
 
 
@@ -194,7 +201,9 @@ class _XImage(ctypes.Structure):
 
 
 _UNMAP_NOTIFY, _MAP_NOTIFY, _REPARENT_NOTIFY, _DESTROY_NOTIFY, _PROPERTY_NOTIFY = 18, 19, 21, 17, 28
-_SUBSTRUCTURE_NOTIFY_MASK, _PROPERTY_CHANGE_MASK = 1 << 19, 1 << 22
+_CREATE_NOTIFY, _FOCUS_IN = 16, 9
+_SUBSTRUCTURE_NOTIFY_MASK, _PROPERTY_CHANGE_MASK, _FOCUS_CHANGE_MASK = 1 << 19, 1 << 22, 1 << 21
+_NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED, _NOTIFY_POINTER = 0, 3, 5
 _Z_PIXMAP = 2
 _ANY_PROPERTY_TYPE = 0
 
@@ -317,7 +326,8 @@ class XConnection:
 
 class Event:
     """Something seen on the display: kind "map", "unmap", "destroy" (window), "reparent" (window into parent) or
-    "active" (window: the new _NET_ACTIVE_WINDOW, 0 for none); t is time.monotonic() when it was seen."""
+    "active" (window: the new _NET_ACTIVE_WINDOW, 0 for none), "focus" (window: a top-level window that got the
+    keyboard focus); t is time.monotonic() when it was seen."""
 
     __slots__ = ("t", "kind", "window", "parent", "override_redirect")
 
@@ -332,7 +342,10 @@ class Event:
 
 class EventLog:
     """Watches the root window of a display from a thread of its own: windows mapped, unmapped, reparented and
-    destroyed among the root's children, and every change of the active window, each with the moment it was seen.
+    destroyed among the root's children, every change of the active window, and the keyboard focus coming to a
+    top-level window, each with the moment it was seen. A window manager may give a window the focus some time
+    before it names it the active window (KWin: up to tens of milliseconds on a loaded machine), and a Qt program
+    counts itself activated from the focus, so both are logged.
 
     The moments are those the events reached this process, a few milliseconds after the server sent them, the same
     for every kind of event, so that an interval between two of them is measured to that precision."""
@@ -379,6 +392,13 @@ class EventLog:
             return Event(t, "destroy", event.xdestroywindow.window)
         if kind == _REPARENT_NOTIFY:
             return Event(t, "reparent", event.xreparent.window, parent=event.xreparent.parent)
+        if kind == _CREATE_NOTIFY and not event.xcreatewindow.override_redirect:
+            # Watched for the focus from its creation, before any window manager can give it the focus.
+            self.x.lib.XSelectInput(self.x.dpy, event.xcreatewindow.window, _FOCUS_CHANGE_MASK)
+            return None
+        if kind == _FOCUS_IN and event.xfocus.mode in (_NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED) \
+                and event.xfocus.detail != _NOTIFY_POINTER:
+            return Event(t, "focus", event.xfocus.window)
         if kind == _PROPERTY_NOTIFY and event.xproperty.atom == self._active_atom:
             return Event(t, "active", self.x.window_property(self.x.root, "_NET_ACTIVE_WINDOW") or 0)
         return None

@@ -39,6 +39,10 @@ TOLERANCE = 1  # pixels, each axis
 # window shows; the upper bound leaves the program and the window manager half a second to show it.
 HANDOVER = (5.0, 5.5)
 
+# What tells the program it was activated: the keyboard focus, which a window manager may give some time before it
+# names the window the active one, or that naming.
+ACTIVATION = ("focus", "active")
+
 # The window managers that draw frames: every scenario runs under them.
 FRAMED = ("openbox", "metacity", "kwin", "mutter", "xfwm4")
 # Those that act on their key shortcuts (Alt+F4) through another program, some time after the key.
@@ -462,7 +466,7 @@ def scenario_handover(app, r, d, activation_expected):
     from being activated: the hand-over must come all the same.
 
     Both moments are taken from the event log as the X server reported them: the splash's activation (the window
-    manager setting _NET_ACTIVE_WINDOW to it) or its showing, and the setup window's showing (the map of its frame,
+    manager giving it the focus or setting _NET_ACTIVE_WINDOW to it, whichever comes first) or its showing, and the setup window's showing (the map of its frame,
     which is when it can first be seen), not the moments a poll happened to notice them. On a loaded machine the
     program may be kept waiting for a CPU when its timer fires: that wait (its threads' run-queue delay between the
     countdown and the moment it hid the splash, from /proc) is reported, and only the rest counts against the upper
@@ -480,7 +484,7 @@ def scenario_handover(app, r, d, activation_expected):
     # The countdown: from the splash's activation, or, where none comes within two seconds, its showing. The
     # program only waits for its timer then, so its CPU wait so far is read at once.
     try:
-        d.events.wait("the splash activated", 2, lambda e: e.kind == "active" and e.window == splash, started)
+        d.events.wait("the splash activated", 2, lambda e: e.kind in ACTIVATION and e.window == splash, started)
     except DesktopError:
         pass
     counting = cpu_wait(pid)
@@ -504,10 +508,11 @@ def scenario_handover(app, r, d, activation_expected):
         r.note("setup window came after the splash was clicked and activated")
     else:
         setup_shown = d.first_shown(setup, started)
-        activations = [e.t for e in d.events.since(started, "active")
-                       if e.window == splash and (setup_shown is None or e.t <= setup_shown)]
+        activations = [e for e in d.events.since(started) if e.kind in ACTIVATION
+                       and e.window == splash and (setup_shown is None or e.t <= setup_shown)]
         if activations:
-            label, since, origin = "hand-over (splash activated)", activations[0], "the splash's first activation"
+            label, since = "hand-over (splash activated)", activations[0].t
+            origin = f"the splash's first activation ({activations[0].kind})"
         else:
             label, since, origin = ("hand-over without an activation of the splash", splash_shown,
                                     "the splash's showing")
