@@ -32,7 +32,8 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, DesktopError, poll, missing_tools, not_installed  # noqa: E402
 
-CAPTION = r"^:::Sorami \[Hiragana and Katakana\]:::$"
+# (with the blank mark a window carries for a moment while another of its caption is up)
+CAPTION = "^:::Sorami \\[Hiragana and Katakana\\]:::(\u2800)?$"  # (a group: xdotool matches bytes)
 ABOUT = r"^:::Sorami \[About\]:::$"
 PLAIN_BOX = r"^Sorami \[Hiragana and Katakana\]$"
 

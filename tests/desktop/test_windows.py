@@ -30,7 +30,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, DesktopError, WINDOW_MANAGERS, missing_tools, not_installed, poll  # noqa: E402
 
 TITLE = ":::Sorami [Hiragana and Katakana]:::"
-CAPTION = "^" + re.escape(TITLE) + "$"
+# While another window of its caption is up, a window's X title carries a blank braille cell that keeps KWin from
+# numbering the windows; it comes off when the window is alone again, a moment after the other is unmapped. The
+# title the window manager shows is checked apart (check_title).
+TITLE_MARK = "\u2800"
+CAPTION = "^" + re.escape(TITLE) + "(" + TITLE_MARK + ")?$"  # (a group: xdotool matches bytes)
 ABOUT = r"^:::Sorami \[About\]:::$"
 PLAIN_BOX = r"^Sorami \[Hiragana and Katakana\]$"
 CONFIRM = r"^Confirm$"

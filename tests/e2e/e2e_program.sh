@@ -33,7 +33,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 caption=':::Sorami [Hiragana and Katakana]:::'
-caption_re='^:::Sorami \[Hiragana and Katakana\]:::$'
+# (with the blank mark a window carries for a moment while another of its caption is up)
+caption_re='^:::Sorami \[Hiragana and Katakana\]:::(⠀)?$'
 xvfb_pid='' wm_pid='' app_pid=''
 log="$workdir/e2e-program.log"
 
