@@ -14,16 +14,13 @@
 #include <QPixmap>
 #include <QRadioButton>
 
-#include <exception>
-#include <optional>
-#include <string>
-
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
 #include "ui/ClickableLabel.h"
 #include "ui/InputMethod.h"
 #include "ui/MessageBox.h"
 #include "ui/Placement.h"
+#include "ui/StartRule.h"
 #include "ui/TextRules.h"
 #include "ui/Unit2.h"
 #include "ui/WindowLook.h"
@@ -64,17 +61,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The custom count as a whole number; none for a text that is not one (it can only have been
-// pasted).
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool converted = false;
-    const int n = text.toInt(&converted, 10);
-    if (!converted)
-        return std::nullopt;
-    return n;
-}
 
 // The first column of the setup picture that is no longer the length buttons' light panel:
 // its torn right edge runs down x = 177, in places from x = 176.
@@ -273,71 +259,34 @@ void TForm1::Edit2Click() { m_nameBox->clear(); }
 
 void TForm1::Image2Click()
 {
-    try {
-        bool ok = true;
-        bool mistakenFirst = false;
-        bool hintEnabled = false;
-        char scriptChoice = '\0';
-        QRadioButton* const custom = m_lengthButtons[6];
-
-        bool anySelected = false;
-        for (QRadioButton* radio : m_lengthButtons) {
-            if (radio->isChecked()) {
-                anySelected = true;
-                break;
-            }
-        }
-        if (!anySelected) {
-            ok = false;
-        } else {
-            mistakenFirst = m_mistakenFirstBox->isChecked();
-            hintEnabled = m_hintBox->isChecked();
-            if (!m_countBox->text().isEmpty() && custom->isChecked()) {
-                const std::optional<int> n = wholeNumber(m_countBox->text());
-                if (!n) {
-                    // Nothing has been changed or handed over yet.
-                    MessageBox::information(this, QStringLiteral("Check your selections."));
-                    return;
-                }
-                if (*n <= 0)
-                    ok = false;
-                m_pendingLength = *n;
-            }
-            if (custom->isChecked() && m_countBox->text().isEmpty())
-                ok = false;
-        }
-
-        const bool hiragana = m_hiraganaBox->isChecked();
-        const bool katakana = m_katakanaBox->isChecked();
-        if (!hiragana && !katakana)
-            ok = false;
-        else
-            scriptChoice = hiragana && katakana ? '3' : hiragana ? '1' : '2';
-
-        if (!(m_pendingLength > 0))
-            ok = false;
-
-        if (!ok) {
-            MessageBox::information(this, QStringLiteral("Can't Start. Please check your selections."));
-            return;
-        }
-
-        TForm2* form2 = m_protocol.Windows().Form2;
-        m_protocol.ShowActive(form2);
-        hide();
-        sorami::QuizSettings settings;
-        settings.ScriptChoice = std::string(1, scriptChoice);
-        settings.QuestionCount = m_pendingLength;
-        settings.HintEnabled = hintEnabled;
-        settings.MistakenFirst = mistakenFirst;
-        settings.PlayerName = m_nameBox->text().toStdString();
-        m_state.BeginQuiz(settings);
-        m_protocol.PlaceQuizAtSetup();
-        form2->Aktivuoti();
-    } catch (const std::exception&) {
-        // Any other failure of the start (none is expected) is reported the same way.
-        MessageBox::information(this, QStringLiteral("Check your selections."));
+    startrule::Choices choices;
+    for (std::size_t i = 0; i < m_lengthButtons.size(); ++i) {
+        if (m_lengthButtons[i]->isChecked())
+            choices.LengthButton = static_cast<int>(i) + 1;
     }
+    choices.PendingLength = m_pendingLength;
+    choices.CustomCount = m_countBox->text();
+    choices.Hiragana = m_hiraganaBox->isChecked();
+    choices.Katakana = m_katakanaBox->isChecked();
+    choices.Hint = m_hintBox->isChecked();
+    choices.MistakenFirst = m_mistakenFirstBox->isChecked();
+    choices.Name = m_nameBox->text();
+
+    // Nothing from here on throws short of running out of memory, which no message box mends.
+    const startrule::Outcome outcome = startrule::Decide(choices);
+    // Before any box: a refused start keeps a custom count it read, as the next start reads it.
+    m_pendingLength = outcome.PendingLength;
+    if (!outcome.Quiz) {
+        MessageBox::information(this, outcome.Refusal);
+        return;
+    }
+
+    TForm2* form2 = m_protocol.Windows().Form2;
+    m_protocol.ShowActive(form2);
+    hide();
+    m_state.BeginQuiz(*outcome.Quiz);
+    m_protocol.PlaceQuizAtSetup();
+    form2->Aktivuoti();
 }
 
 void TForm1::Quit1Click()

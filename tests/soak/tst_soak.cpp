@@ -44,6 +44,7 @@
 #include "tests/support/TestMain.h"
 #include "ui/HomePages.h"
 #include "ui/MessageBox.h"
+#include "ui/StartRule.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -156,7 +157,7 @@ private:
     // ---- observation ----
     Phase observedPhase() const;
     QString visibleNames() const;
-    QString fingerprint(bool withFocus = true);
+    QString fingerprint(bool withFocus = true, bool withPending = true);
     QString invariants();
     QString settle();
 
@@ -252,7 +253,7 @@ QString Session::visibleNames() const
            (active ? active->objectName() : QStringLiteral("none"));
 }
 
-QString Session::fingerprint(bool withFocus)
+QString Session::fingerprint(bool withFocus, bool withPending)
 {
     QStringList parts;
     for (QWidget* w : windows())
@@ -265,8 +266,9 @@ QString Session::fingerprint(bool withFocus)
         parts << QStringLiteral("r%1").arg(radio(i)->isChecked());
     for (const QCheckBox* box : checkBoxes())
         parts << QStringLiteral("c%1").arg(box->isChecked());
-    parts << countBox()->text() << QString::number(ownEnabled(countBox())) << nameBox()->text()
-          << num(form1()->PendingLength());
+    parts << countBox()->text() << QString::number(ownEnabled(countBox())) << nameBox()->text();
+    if (withPending)
+        parts << num(form1()->PendingLength());
     parts << answerBox()->text() << QString::number(ownEnabled(answerBox()))
           << QString::number(ownEnabled(checkButton())) << QString::number(ownEnabled(nextButton()));
     for (const QLabel* label : {run().AnswerLabel(), run().ProgressLabel()})
@@ -595,84 +597,88 @@ Expectation Session::plaqueClick()
         if (radio(i)->isChecked())
             selected = i;
     }
-    const bool hiragana = run().HiraganaBox()->isChecked(), katakana = run().KatakanaBox()->isChecked();
-    const QString custom = countBox()->text();
-    double length = form1()->PendingLength();
+    startrule::Choices choices;
+    choices.LengthButton = selected + 1;
+    choices.PendingLength = form1()->PendingLength();
+    choices.CustomCount = countBox()->text();
+    choices.Hiragana = run().HiraganaBox()->isChecked();
+    choices.Katakana = run().KatakanaBox()->isChecked();
+    choices.Hint = run().HintBox()->isChecked();
+    choices.MistakenFirst = run().MistakenFirstBox()->isChecked();
+    choices.Name = nameBox()->text();
+    // The rule's cases are tst_startrule's. Here the window must do what the rule says, and the
+    // outcome must make sense to the learner whatever the rule says.
+    const startrule::Outcome outcome = startrule::Decide(choices);
 
-    // What the custom count box can hold once it is read.
-    enum class Count { Digits, NotANumber, Unclear };
-    Count kind = Count::Digits;
-    bool hasDigit = false, hasLetter = false, onlyDigits = true;
+    const QString custom = choices.CustomCount;
+    QString digits;
     for (const QChar c : custom) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        hasDigit |= digit;
-        hasLetter |= c.isLetter();
-        onlyDigits &= digit;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
     }
-    if (!onlyDigits)
-        kind = (!hasDigit || hasLetter) ? Count::NotANumber : Count::Unclear;
+    const bool onlyDigits = !custom.isEmpty() && digits == custom;
+    const bool script = choices.Hiragana || choices.Katakana;
 
-    QString message; // empty: the quiz starts
-    bool unclear = false;
-    if (selected < 0) {
-        message = CantStart;
-    } else {
-        if (selected == 6 && !custom.isEmpty()) {
-            if (kind == Count::NotANumber) {
-                message = CheckSelections;
-            } else if (kind == Count::Unclear) {
-                unclear = true;
-            } else {
-                length = custom.toInt();
-                if (length <= 0)
-                    message = CantStart;
-            }
-        }
-        if (message.isEmpty() && selected == 6 && custom.isEmpty())
-            message = CantStart;
-    }
-    if (message.isEmpty() && !unclear && (!(hiragana || katakana) || !(length > 0)))
-        message = CantStart;
-
-    const QPoint setupAt = form1()->pos();
-    const std::string script = hiragana && katakana ? "3" : hiragana ? "1" : "2";
-    const bool hint = run().HintBox()->isChecked(), mistakenFirst = run().MistakenFirstBox()->isChecked();
-    const std::string name = nameBox()->text().toStdString();
-    const QString before = fingerprint();
-
-    if (unclear) {
-        // A sign or blanks around the digits: the program may take the number
-        // or refuse it, but whatever it does must be one whole outcome.
-        e.phases = std::set<Phase>{Phase::Setup, Phase::Quiz};
-        e.draws = -1;
-        e.check = [this, before, custom] {
-            const QStringList said = MessageBox::recordedTexts();
-            if (form2()->isVisible()) {
-                if (!said.isEmpty() || custom.contains(QLatin1Char('-')))
-                    return QStringLiteral("'%1' started a quiz of %2")
-                        .arg(custom, num(state().QuestionCount));
-                return QString();
-            }
-            if (said != QStringList{CantStart} && said != QStringList{CheckSelections})
-                return QStringLiteral("'%1' was refused with %2").arg(custom, said.join(QLatin1Char('/')));
+    if (!outcome.Quiz) {
+        e.messages = QStringList{outcome.Refusal};
+        e.phases = std::set<Phase>{Phase::Setup};
+        // What a learner can choose by clicking and typing alone always starts.
+        const bool typedChoices = script && ((selected >= 0 && selected < 6) ||
+                                             (selected == 6 && onlyDigits && digits.toInt() >= 1));
+        const double pendingBefore = choices.PendingLength;
+        const QString before = fingerprint(false, false);
+        e.check = [this, outcome, typedChoices, selected, custom, onlyDigits, pendingBefore, before] {
+            if (typedChoices)
+                return QStringLiteral("chosen by clicking and typing, yet refused with '%1'")
+                    .arg(outcome.Refusal);
+            const bool notANumber = outcome.Refusal == CheckSelections;
+            if (outcome.Refusal != CantStart && !notANumber)
+                return QStringLiteral("the start was refused with '%1'").arg(outcome.Refusal);
+            if (notANumber && (selected != 6 || onlyDigits))
+                return QStringLiteral("'%1' with length button %2 taken for no number")
+                    .arg(custom)
+                    .arg(selected + 1);
+            // A refused start changes nothing but the pending length, which only a custom count
+            // read as a number replaces.
+            const double pending = form1()->PendingLength();
+            if (pending != outcome.PendingLength)
+                return QStringLiteral("the pending length is %1, the rule left %2")
+                    .arg(num(pending), num(outcome.PendingLength));
+            if (pending != pendingBefore && (selected != 6 || custom.isEmpty() || notANumber))
+                return QStringLiteral("the refused start changed the pending length from %1 to %2")
+                    .arg(num(pendingBefore), num(pending));
+            if (const QString after = fingerprint(false, false); after != before)
+                return QStringLiteral("the refused start changed something:\n  before %1\n  after  %2")
+                    .arg(before, after);
             return QString();
         };
-        e.messages = QStringList{QStringLiteral("*")};
-    } else if (!message.isEmpty()) {
-        e.messages = QStringList{message};
-        // The refused start changes nothing, apart from the pending length a
-        // custom count overwrites before the scripts are looked at.
-        e.unchanged = !(selected == 6 && kind == Count::Digits && !custom.isEmpty());
-        e.phases = std::set<Phase>{Phase::Setup};
     } else {
         e.phases = std::set<Phase>{Phase::Quiz};
         e.draws = 1;
-        e.check = [this, length, script, hint, mistakenFirst, name, setupAt] {
+        const double count = outcome.Quiz->QuestionCount;
+        const QPoint setupAt = form1()->pos();
+        e.check = [this, count, choices, selected, script, digits, setupAt] {
             const sorami::QuizState& s = state();
-            if (s.QuestionCount != length || s.ScriptChoice != script || s.HintEnabled != hint ||
-                s.MistakenFirst != mistakenFirst || s.PlayerName != name)
-                return QStringLiteral("the quiz began with other settings: %1 questions, script %2")
-                    .arg(num(s.QuestionCount), QString::fromStdString(s.ScriptChoice));
+            if (s.QuestionCount != count || form1()->PendingLength() != count)
+                return QStringLiteral("the quiz began with %1 questions, %2 pending; the rule gave %3")
+                    .arg(num(s.QuestionCount), num(form1()->PendingLength()), num(count));
+            // A quiz starts only with a length and a script chosen, for the number of questions
+            // the learner sees chosen, with the options and the name in the boxes.
+            if (selected < 0 || !script)
+                return QStringLiteral("a quiz started with length button %1 and no script").arg(selected + 1);
+            if (!(count >= 1 && count <= 999))
+                return QStringLiteral("a quiz of %1 questions").arg(num(count));
+            if (selected < 6 ? count != PresetLengths[static_cast<std::size_t>(selected)]
+                             : count != digits.toInt())
+                return QStringLiteral("length button %1 with '%2' started %3 questions")
+                    .arg(selected + 1)
+                    .arg(choices.CustomCount, num(count));
+            const std::string ticked = choices.Hiragana && choices.Katakana ? "3"
+                                       : choices.Hiragana                   ? "1"
+                                                                            : "2";
+            if (s.ScriptChoice != ticked || s.HintEnabled != choices.Hint ||
+                s.MistakenFirst != choices.MistakenFirst || s.PlayerName != choices.Name.toStdString())
+                return QStringLiteral("the quiz did not get the scripts, options and name chosen");
             if (s.CorrectCount != 0 || s.WrongCount != 0 || s.AskedCount != 0)
                 return QStringLiteral("the new quiz did not start at zero");
             if (form2()->pos() != setupAt)
