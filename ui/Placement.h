@@ -40,4 +40,14 @@ QMargins FrameOf(const QWidget* window);
 // The room on `screen` for a window's inside: the free area less the frame `window` gets.
 QSize RoomForInside(const QWidget* window, const QScreen* screen);
 
+// A window whose content shrinks to fit a small screen (the help window's chart). Whoever
+// places such a window has it fit itself to the screen first, as its size follows.
+class FitsScreen {
+public:
+    virtual void FitToScreen(const QScreen* screen) = 0;
+
+protected:
+    ~FitsScreen() = default;
+};
+
 } // namespace placement

@@ -54,6 +54,7 @@ void Program::Start(QApplication& app, std::function<void()> started)
     auto* form7 = new TForm7(*m_protocol);
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;
+    m_windows.AsWidgets.Splash = form7;
     // The splash window is the learner's sign that the program has started, so it is shown and
     // painted before the other windows are built.
     fast::ShowThen(form7, [this] { BuildOtherWindows(); });
@@ -69,23 +70,28 @@ void Program::BuildOtherWindows()
     auto* form1 = new TForm1(*m_state, *m_protocol);
     m_created.emplace_back(form1);
     m_windows.Form1 = form1;
+    m_windows.AsWidgets.Setup = form1;
 
     auto* form2 = new TForm2(*m_state, *m_protocol, std::move(m_kanaSource));
     m_created.emplace_back(form2);
     m_windows.Form2 = form2;
+    m_windows.AsWidgets.Quiz = form2;
 
     auto* form3 = new TForm3(*m_protocol);
     m_created.emplace_back(form3);
     m_windows.Form3 = form3;
+    m_windows.AsWidgets.Help = form3;
 
     auto* form5 = new TForm5(*m_protocol);
     m_created.emplace_back(form5);
     m_windows.Form5 = form5;
+    m_windows.AsWidgets.About = form5;
 
     auto* form6 = new TForm6(*m_state, *m_protocol);
     m_created.emplace_back(form6);
     m_windows.Form6 = form6;
-    form6->setEnabled(false);
+    m_windows.AsWidgets.Results = form6;
+    m_protocol->WindowsBuilt();
 
     for (const std::unique_ptr<QWidget>& window : m_created)
         placement::Track(window.get());

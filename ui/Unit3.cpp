@@ -25,6 +25,8 @@ TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
     protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
+void TForm3::FitToScreen(const QScreen* screen) { FitChartWithin(placement::RoomForInside(this, screen)); }
+
 void TForm3::FitChartWithin(QSize room)
 {
     const QSize natural = m_chart.isNull() ? QSize(800, 596) : look::LogicalSize(m_chart);

@@ -91,18 +91,28 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
     connect(m_closeButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     move(1056, 699);
-    setEnabled(false);
 
     protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm6::FormActivate()
 {
+    // The activation's steps in their order. The window was placed and its figures written
+    // before it was shown (OpenResults, showEvent), so on most desktops these change nothing;
+    // they hold the window to the quiz window's place on one that moved it meanwhile.
     m_protocol.PlaceAtQuiz(this);
-    const sorami::QuizResult figures = m_state.ResultFigures();
-    setName(m_nameFigure, figures.PlayerName);
+    WriteName();
     m_protocol.HideSetupAndQuiz();
+    // Again once the two are hidden: hiding must not have taken the results anywhere else.
     m_protocol.PlaceAtQuiz(this);
+    WriteCounts();
+}
+
+void TForm6::WriteName() { setName(m_nameFigure, m_state.ResultFigures().PlayerName); }
+
+void TForm6::WriteCounts()
+{
+    const sorami::QuizResult figures = m_state.ResultFigures();
     setFigure(m_questionsFigure, figures.QuestionCountText);
     setFigure(m_correctFigure, figures.CorrectText);
     setFigure(m_wrongFigure, figures.WrongText);
@@ -118,12 +128,8 @@ void TForm6::showEvent(QShowEvent* event)
     // The figures replace the design texts before the window is first painted; the window
     // manager's activation may come a moment after the first frame, or not at all.
     if (!event->spontaneous()) {
-        const sorami::QuizResult figures = m_state.ResultFigures();
-        setName(m_nameFigure, figures.PlayerName);
-        setFigure(m_questionsFigure, figures.QuestionCountText);
-        setFigure(m_correctFigure, figures.CorrectText);
-        setFigure(m_wrongFigure, figures.WrongText);
-        setFigure(m_percentFigure, figures.PercentText);
+        WriteName();
+        WriteCounts();
     }
     QWidget::showEvent(event);
 }

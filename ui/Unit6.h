@@ -25,6 +25,10 @@ private:
     void FormActivate();
     void FormClose();
     void Button1Click();
+    // The quiz's figures, from the quiz state, over the picture's design texts: the player's
+    // name, then the counts and the percentage.
+    void WriteName();
+    void WriteCounts();
 
     sorami::QuizState& m_state;
     WindowProtocol& m_protocol;

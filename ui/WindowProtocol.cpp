@@ -13,12 +13,6 @@
 #include <QWindow>
 
 #include "ui/Placement.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/Unit6.h"
-#include "ui/Unit7.h"
 #include "ui/WaylandStacking.h"
 #include "ui/X11Desktop.h"
 
@@ -98,6 +92,8 @@ private:
 
 WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows) {}
 
+void WindowProtocol::WindowsBuilt() { Roles().Results->setEnabled(false); }
+
 WindowProtocol::~WindowProtocol()
 {
     if (m_nativeWindowsGone && qApp)
@@ -138,7 +134,7 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
             break;
         // A locked window raised by the desktop would hide the window that locks it, and the
         // program would look frozen: the window that locks it comes back in front.
-        if (!window->isEnabled() && (window == m_windows.Form1 || window == m_windows.Form2))
+        if (!window->isEnabled() && (window == Roles().Setup || window == Roles().Quiz))
             BringOverlayForward();
         if (m_lastActive != window) {
             m_lastActive = window;
@@ -251,20 +247,19 @@ void WindowProtocol::Unlock(QWidget* window)
 
 void WindowProtocol::LockSetupAndQuiz()
 {
-    Lock(m_windows.Form1);
-    Lock(m_windows.Form2);
+    Lock(Roles().Setup);
+    Lock(Roles().Quiz);
 }
 
 void WindowProtocol::UnlockSetupAndQuiz()
 {
-    Unlock(m_windows.Form1);
-    Unlock(m_windows.Form2);
+    Unlock(Roles().Setup);
+    Unlock(Roles().Quiz);
 }
 
 QWidget* WindowProtocol::Overlay() const
 {
-    for (QWidget* window : {static_cast<QWidget*>(m_windows.Form3), static_cast<QWidget*>(m_windows.Form5),
-                            static_cast<QWidget*>(m_windows.Form6)}) {
+    for (QWidget* window : {Roles().Help, Roles().About, Roles().Results}) {
         if (window->isVisible())
             return window;
     }
@@ -293,7 +288,7 @@ void WindowProtocol::KeepInFrontOfLocked(QWidget* overlay)
     // A locked window the learner set "Always on top" would stand in front of the window
     // that locks it; that window then stays on top as well, while the other is kept there.
     bool lockedAbove = false;
-    for (QWidget* window : {static_cast<QWidget*>(m_windows.Form1), static_cast<QWidget*>(m_windows.Form2)}) {
+    for (QWidget* window : {Roles().Setup, Roles().Quiz}) {
         if (window->isVisible() && window->windowHandle() && x11::KeptAbove(window->windowHandle()))
             lockedAbove = true;
     }
@@ -323,9 +318,10 @@ void WindowProtocol::OpenHelp(QWidget* opener)
 {
     if (Overlay() != nullptr)
         return;
-    TForm3* help = m_windows.Form3;
+    QWidget* help = Roles().Help;
     QScreen* screen = m_helpPlaced ? help->screen() : opener->screen();
-    help->FitChartWithin(placement::RoomForInside(help, screen));
+    if (auto* fits = dynamic_cast<placement::FitsScreen*>(help))
+        fits->FitToScreen(screen);
     if (!m_helpPlaced) {
         // Centred once; from then on the window keeps the place it was left at.
         m_helpPlaced = true;
@@ -340,7 +336,7 @@ void WindowProtocol::OpenAbout(QWidget* opener)
 {
     if (Overlay() != nullptr)
         return;
-    TForm5* about = m_windows.Form5;
+    QWidget* about = Roles().About;
     // Placed before it is shown, so it is never seen at its old place first.
     placement::MoveOuter(about, placement::OuterTopLeft(opener) + AboutOffset);
     wayland_stacking::KeepAbove(about, {opener});
@@ -359,7 +355,7 @@ void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event,
     if (!wasActive)
         return;
     // A desktop that does not refocus would leave no window of the program active.
-    for (QWidget* window : {static_cast<QWidget*>(m_windows.Form2), static_cast<QWidget*>(m_windows.Form1)}) {
+    for (QWidget* window : {Roles().Quiz, Roles().Setup}) {
         if (window->isVisible() && window->isEnabled()) {
             window->activateWindow();
             return;
@@ -371,48 +367,48 @@ void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event,
 
 void WindowProtocol::OpenResults()
 {
-    TForm6* results = m_windows.Form6;
+    QWidget* results = Roles().Results;
     results->setEnabled(true);
     // Placed before it is shown, so it is never seen at another place first.
     PlaceAtQuiz(results);
-    wayland_stacking::KeepAbove(results, {m_windows.Form2, m_windows.Form1});
+    wayland_stacking::KeepAbove(results, {Roles().Quiz, Roles().Setup});
     KeepInFrontOfLocked(results);
     ShowActive(results);
-    Lock(m_windows.Form1);
-    Lock(m_windows.Form2);
+    Lock(Roles().Setup);
+    Lock(Roles().Quiz);
 }
 
 void WindowProtocol::CloseResults()
 {
-    TForm1* setup = m_windows.Form1;
+    QWidget* setup = Roles().Setup;
     ShowActive(setup);
-    m_windows.Form6->hide();
-    wayland_stacking::Release(m_windows.Form6);
+    Roles().Results->hide();
+    wayland_stacking::Release(Roles().Results);
     Unlock(setup);
-    Unlock(m_windows.Form2);
+    Unlock(Roles().Quiz);
 }
 
 void WindowProtocol::HideSetupAndQuiz()
 {
-    m_windows.Form2->hide();
-    m_windows.Form1->hide();
+    Roles().Quiz->hide();
+    Roles().Setup->hide();
 }
 
 // --- the shared place ---------------------------------------------------------------------
 
 void WindowProtocol::PlaceQuizAtSetup()
 {
-    placement::MoveOuter(m_windows.Form2, placement::OuterTopLeft(m_windows.Form1));
+    placement::MoveOuter(Roles().Quiz, placement::OuterTopLeft(Roles().Setup));
 }
 
 void WindowProtocol::PlaceSetupAtQuiz()
 {
-    placement::MoveOuter(m_windows.Form1, placement::OuterTopLeft(m_windows.Form2));
+    placement::MoveOuter(Roles().Setup, placement::OuterTopLeft(Roles().Quiz));
 }
 
 void WindowProtocol::PlaceAtQuiz(QWidget* window)
 {
-    placement::MoveOuter(window, placement::OuterTopLeft(m_windows.Form2));
+    placement::MoveOuter(window, placement::OuterTopLeft(Roles().Quiz));
 }
 
 // --- closing ------------------------------------------------------------------------------
@@ -435,9 +431,9 @@ void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         // A message box: as if closed by its close button, which answers No (or OK).
         dialog->reject();
-    } else if (window == m_windows.Form3 || window == m_windows.Form5 || window == m_windows.Form6) {
+    } else if (window == Roles().Help || window == Roles().About || window == Roles().Results) {
         window->close();
-    } else if (window == m_windows.Form1 || window == m_windows.Form2 || window == m_windows.Form7) {
+    } else if (window == Roles().Setup || window == Roles().Quiz || window == Roles().Splash) {
         // The setup or quiz window, or the main window, is gone and cannot be refused as a
         // close: the program ends as closing it does, rather than run on with no window.
         Quit();
@@ -457,7 +453,7 @@ void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
     // desktop; a minimised overlay comes back with a click on a window it locks. Only a window
     // taken off the screen behind the window manager's back counts as closed. The window
     // manager marks a minimised window a moment after it unmaps it, so it is given that moment.
-    if (window != m_windows.Form3 && window != m_windows.Form5 && window != m_windows.Form6)
+    if (window != Roles().Help && window != Roles().About && window != Roles().Results)
         return;
     QPointer<QWidget> overlay(window);
     QTimer::singleShot(UnmapSettleMs, this, [overlay] {
@@ -472,4 +468,4 @@ void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
     });
 }
 
-void WindowProtocol::Quit() { m_windows.Form7->close(); }
+void WindowProtocol::Quit() { Roles().Splash->close(); }

@@ -34,6 +34,9 @@ public:
     ~WindowProtocol() override;
 
     const WindowSet& Windows() const { return m_windows; }
+    // Once every window is built: the results window, which only the end of a quiz opens,
+    // starts locked.
+    void WindowsBuilt();
 
     // --- activation ---
     // Runs `handler` when `window` becomes the program's active window: when it is shown, and
@@ -99,6 +102,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The windows as the parts they play.
+    const WindowSet::Roles& Roles() const { return m_windows.AsWidgets; }
     void Lock(QWidget* window);
     void Unlock(QWidget* window);
     void BringOverlayForward();

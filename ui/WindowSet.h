@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -17,4 +18,15 @@ struct WindowSet {
     TForm3* Form3 = nullptr; // help
     TForm5* Form5 = nullptr; // about
     TForm6* Form6 = nullptr; // results
+
+    // The same windows as the parts they play, for what needs no more of them than a widget
+    // (the coordinator); filled together with the members above.
+    struct Roles {
+        QWidget* Splash = nullptr;
+        QWidget* Setup = nullptr;
+        QWidget* Quiz = nullptr;
+        QWidget* Help = nullptr;
+        QWidget* About = nullptr;
+        QWidget* Results = nullptr;
+    } AsWidgets;
 };
