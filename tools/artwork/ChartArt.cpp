@@ -10,12 +10,12 @@
 namespace artwork {
 namespace {
 
-const QColor kGround(0xff, 0xc8, 0x8d);
-const QColor kOrange(0xf5, 0x7f, 0x39);
-const QColor kLightOrange(0xfa, 0xcd, 0x68);
-const QColor kEmpty(0xe9, 0xae, 0x72);
-const QColor kGridLine(0x9a, 0x9a, 0x9a);
-const QColor kText(0x3c, 0x3c, 0x3c);
+const QColor Ground(0xff, 0xc8, 0x8d);
+const QColor Orange(0xf5, 0x7f, 0x39);
+const QColor LightOrange(0xfa, 0xcd, 0x68);
+const QColor Empty(0xe9, 0xae, 0x72);
+const QColor GridLine(0x9a, 0x9a, 0x9a);
+const QColor Text(0x3c, 0x3c, 0x3c);
 
 struct Entry {
     const char* romaji; // nullptr: an empty cell
@@ -28,9 +28,9 @@ struct ChartRow {
     std::array<Entry, 5> cells;
 };
 
-constexpr Entry kNone{nullptr, nullptr, nullptr};
+constexpr Entry NoEntry{nullptr, nullptr, nullptr};
 
-constexpr std::array<ChartRow, 11> kUpper{{
+constexpr std::array<ChartRow, 11> Upper{{
     {"-", {{{"a", "あ", "ア"}, {"i", "い", "イ"}, {"u", "う", "ウ"}, {"e", "え", "エ"}, {"o", "お", "オ"}}}},
     {"K",
      {{{"ka", "か", "カ"}, {"ki", "き", "キ"}, {"ku", "く", "ク"}, {"ke", "け", "ケ"}, {"ko", "こ", "コ"}}}},
@@ -48,14 +48,14 @@ constexpr std::array<ChartRow, 11> kUpper{{
      {{{"ha", "は", "ハ"}, {"hi", "ひ", "ヒ"}, {"fu", "ふ", "フ"}, {"he", "へ", "ヘ"}, {"ho", "ほ", "ホ"}}}},
     {"M",
      {{{"ma", "ま", "マ"}, {"mi", "み", "ミ"}, {"mu", "む", "ム"}, {"me", "め", "メ"}, {"mo", "も", "モ"}}}},
-    {"Y", {{{"ya", "や", "ヤ"}, kNone, {"yu", "ゆ", "ユ"}, kNone, {"yo", "よ", "ヨ"}}}},
+    {"Y", {{{"ya", "や", "ヤ"}, NoEntry, {"yu", "ゆ", "ユ"}, NoEntry, {"yo", "よ", "ヨ"}}}},
     {"R",
      {{{"ra", "ら", "ラ"}, {"ri", "り", "リ"}, {"ru", "る", "ル"}, {"re", "れ", "レ"}, {"ro", "ろ", "ロ"}}}},
-    {"W", {{{"wa", "わ", "ワ"}, kNone, kNone, kNone, {"o", "を", "ヲ"}}}},
-    {"-", {{{"n", "ん", "ン"}, kNone, kNone, kNone, kNone}}},
+    {"W", {{{"wa", "わ", "ワ"}, NoEntry, NoEntry, NoEntry, {"o", "を", "ヲ"}}}},
+    {"-", {{{"n", "ん", "ン"}, NoEntry, NoEntry, NoEntry, NoEntry}}},
 }};
 
-constexpr std::array<ChartRow, 5> kLower{{
+constexpr std::array<ChartRow, 5> Lower{{
     {"G",
      {{{"ga", "が", "ガ"}, {"gi", "ぎ", "ギ"}, {"gu", "ぐ", "グ"}, {"ge", "げ", "ゲ"}, {"go", "ご", "ゴ"}}}},
     {"Z",
@@ -69,7 +69,7 @@ constexpr std::array<ChartRow, 5> kLower{{
 }};
 
 // Column extents, both ends inclusive: the row headers, then A, I, U, E, O.
-constexpr std::array<std::array<int, 2>, 6> kColumns{
+constexpr std::array<std::array<int, 2>, 6> Columns{
     {{5, 48}, {49, 197}, {198, 346}, {347, 494}, {495, 643}, {644, 792}}};
 
 // Row boundaries spread over a block: `count` rows from `top` to `bottom` inclusive.
@@ -80,7 +80,7 @@ int rowEdge(int top, int bottom, int count, int index)
 
 QRectF cellRect(int column, int top, int nextTop)
 {
-    const auto& extent = kColumns[static_cast<std::size_t>(column)];
+    const auto& extent = Columns[static_cast<std::size_t>(column)];
     return QRectF(extent[0], top, extent[1] - extent[0] + 1, nextTop - top);
 }
 
@@ -100,7 +100,7 @@ void drawHeader(QPainter& p, const Fonts& fonts, const QRectF& cell, const QStri
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRect(cell);
-    p.setBrush(kText);
+    p.setBrush(Text);
     if (text == QLatin1String("-")) {
         p.drawRect(QRectF(cell.center().x() - 6, cell.center().y() - 1.2, 12, 2.4));
     } else {
@@ -114,17 +114,17 @@ void drawEntry(QPainter& p, const Fonts& fonts, const QRectF& cell, const Entry&
 {
     p.setPen(Qt::NoPen);
     if (entry.romaji == nullptr) {
-        p.setBrush(kEmpty);
+        p.setBrush(Empty);
         p.drawRect(cell);
         return;
     }
     p.setBrush(Qt::white);
     p.drawRect(cell);
     const double third = cell.width() / 3.0;
-    p.setBrush(kText);
+    p.setBrush(Text);
     // Romaji sit on a common baseline, left in the cell.
     p.setFont(fonts.sans(14));
-    p.setPen(kText);
+    p.setPen(Text);
     p.drawText(QPointF(cell.left() + 14, cell.center().y() + 5), QString::fromLatin1(entry.romaji));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1a, 0x1a, 0x1a));
@@ -146,28 +146,28 @@ void drawEntry(QPainter& p, const Fonts& fonts, const QRectF& cell, const Entry&
 
 void drawGridLines(QPainter& p, int top, int bottom, const std::vector<int>& rowTops)
 {
-    p.setPen(QPen(kGridLine, 1.0));
+    p.setPen(QPen(GridLine, 1.0));
     p.setBrush(Qt::NoBrush);
-    for (const auto& extent : kColumns) {
+    for (const auto& extent : Columns) {
         p.drawLine(QPointF(extent[0] + 0.5, top + 0.5), QPointF(extent[0] + 0.5, bottom + 0.5));
     }
-    p.drawLine(QPointF(kColumns.back()[1] + 0.5, top + 0.5), QPointF(kColumns.back()[1] + 0.5, bottom + 0.5));
+    p.drawLine(QPointF(Columns.back()[1] + 0.5, top + 0.5), QPointF(Columns.back()[1] + 0.5, bottom + 0.5));
     for (int y : rowTops) {
-        p.drawLine(QPointF(kColumns.front()[0] + 0.5, y + 0.5), QPointF(kColumns.back()[1] + 0.5, y + 0.5));
+        p.drawLine(QPointF(Columns.front()[0] + 0.5, y + 0.5), QPointF(Columns.back()[1] + 0.5, y + 0.5));
     }
-    p.drawLine(QPointF(kColumns.front()[0] + 0.5, bottom + 0.5),
-               QPointF(kColumns.back()[1] + 0.5, bottom + 0.5));
+    p.drawLine(QPointF(Columns.front()[0] + 0.5, bottom + 0.5),
+               QPointF(Columns.back()[1] + 0.5, bottom + 0.5));
 }
 
 } // namespace
 
 QImage DrawKanaChart(const Fonts& fonts, double scale)
 {
-    Canvas canvas(800, 596, scale, kGround);
+    Canvas canvas(800, 596, scale, Ground);
     QPainter& p = canvas.painter();
 
     p.setPen(Qt::NoPen);
-    p.setBrush(kText);
+    p.setBrush(Text);
     p.drawPath(fittedText(QStringLiteral("RŌMAJI, HIRAGANA and KATAKANA"), fonts.sans(100, true),
                           QRectF(186.15, 16.15, 423.7, 18.7)));
 
@@ -184,22 +184,22 @@ QImage DrawKanaChart(const Fonts& fonts, double scale)
     p.setBrush(QColor(0xb4, 0xa8, 0x32));
     p.drawPolygon(lowerLeft);
     for (int c = 0; c < 5; ++c) {
-        drawHeader(p, fonts, cellRect(c + 1, 40, 71), columnNames[c], c % 2 == 0 ? kOrange : kLightOrange);
+        drawHeader(p, fonts, cellRect(c + 1, 40, 71), columnNames[c], c % 2 == 0 ? Orange : LightOrange);
     }
     std::vector<int> upperTops{40};
     for (int r = 0; r < 11; ++r) {
         const int top = rowEdge(71, 404, 11, r);
         const int next = rowEdge(71, 404, 11, r + 1);
         upperTops.push_back(top);
-        const ChartRow& row = kUpper[static_cast<std::size_t>(r)];
+        const ChartRow& row = Upper[static_cast<std::size_t>(r)];
         drawHeader(p, fonts, cellRect(0, top, next), QString::fromLatin1(row.header),
-                   r % 2 == 0 ? kLightOrange : kOrange);
+                   r % 2 == 0 ? LightOrange : Orange);
         for (int c = 0; c < 5; ++c) {
             drawEntry(p, fonts, cellRect(c + 1, top, next), row.cells[static_cast<std::size_t>(c)]);
         }
     }
     drawGridLines(p, 40, 404, upperTops);
-    p.setPen(QPen(kGridLine, 1.0));
+    p.setPen(QPen(GridLine, 1.0));
     p.drawLine(QPointF(corner.left(), corner.top()), QPointF(corner.right(), corner.bottom()));
 
     // Lower block: five rows of the voiced and half-voiced kana.
@@ -208,9 +208,9 @@ QImage DrawKanaChart(const Fonts& fonts, double scale)
         const int top = rowEdge(437, 589, 5, r);
         const int next = rowEdge(437, 589, 5, r + 1);
         lowerTops.push_back(top);
-        const ChartRow& row = kLower[static_cast<std::size_t>(r)];
+        const ChartRow& row = Lower[static_cast<std::size_t>(r)];
         drawHeader(p, fonts, cellRect(0, top, next), QString::fromLatin1(row.header),
-                   r % 2 == 0 ? kOrange : kLightOrange);
+                   r % 2 == 0 ? Orange : LightOrange);
         for (int c = 0; c < 5; ++c) {
             drawEntry(p, fonts, cellRect(c + 1, top, next), row.cells[static_cast<std::size_t>(c)]);
         }

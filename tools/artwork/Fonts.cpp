@@ -14,13 +14,13 @@ struct FontFile {
     const char* package;
 };
 
-constexpr FontFile kSerifBlack{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc",
-                               "fonts-noto-cjk-extra"};
-constexpr FontFile kSerifBold{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "fonts-noto-cjk"};
-constexpr FontFile kBrush{"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf",
-                          "fonts-kouzan-mouhitsu"};
-constexpr FontFile kSans{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
-constexpr FontFile kSansBold{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"};
+constexpr FontFile SerifBlack{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc",
+                              "fonts-noto-cjk-extra"};
+constexpr FontFile SerifBold{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "fonts-noto-cjk"};
+constexpr FontFile Brush{"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf",
+                         "fonts-kouzan-mouhitsu"};
+constexpr FontFile Sans{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"};
+constexpr FontFile SansBold{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"};
 
 QString loadFamily(const FontFile& file, const QString& wanted = {})
 {
@@ -61,11 +61,11 @@ Fonts Fonts::Load()
 {
     Fonts fonts;
     const QString japanese = QStringLiteral("Noto Serif CJK JP");
-    fonts.m_serifFamily = loadFamily(kSerifBlack, japanese);
-    loadFamily(kSerifBold, japanese);
-    fonts.m_brushFamily = loadFamily(kBrush);
-    fonts.m_sansFamily = loadFamily(kSans);
-    loadFamily(kSansBold);
+    fonts.m_serifFamily = loadFamily(SerifBlack, japanese);
+    loadFamily(SerifBold, japanese);
+    fonts.m_brushFamily = loadFamily(Brush);
+    fonts.m_sansFamily = loadFamily(Sans);
+    loadFamily(SansBold);
     return fonts;
 }
 

@@ -15,7 +15,7 @@ struct EdgeRunner {
 
 // The glyphs drawn a little larger, so that they run into one edge of their picture; every other
 // glyph keeps clear of all four.
-inline constexpr std::array<EdgeRunner, 6> kEdgeRunners{{
+inline constexpr std::array<EdgeRunner, 6> EdgeRunners{{
     {"0BA", Edge::Left},
     {"0CHI", Edge::Top},
     {"0NE", Edge::Bottom},
@@ -26,7 +26,7 @@ inline constexpr std::array<EdgeRunner, 6> kEdgeRunners{{
 
 constexpr Edge EdgeOf(std::string_view pictureName)
 {
-    for (const EdgeRunner& runner : kEdgeRunners) {
+    for (const EdgeRunner& runner : EdgeRunners) {
         if (runner.pictureName == pictureName)
             return runner.edge;
     }

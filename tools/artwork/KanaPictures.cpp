@@ -28,7 +28,7 @@ struct Sound {
 
 // The characters of every sound. Which pictures there are, and in what order, is the engine
 // catalogue's; this table only says what each of its sounds looks like.
-constexpr std::array<Sound, sorami::SoundCount> kSounds{{
+constexpr std::array<Sound, sorami::SoundCount> Sounds{{
     {"A", "ア", "あ"},  {"BA", "バ", "ば"},  {"BE", "ベ", "べ"},  {"BI", "ビ", "び"},  {"BO", "ボ", "ぼ"},
     {"BU", "ブ", "ぶ"}, {"CHI", "チ", "ち"}, {"DA", "ダ", "だ"},  {"DE", "デ", "で"},  {"DI", "ヂ", "ぢ"},
     {"DO", "ド", "ど"}, {"DU", "ヅ", "づ"},  {"E", "エ", "え"},   {"FU", "フ", "ふ"},  {"GA", "ガ", "が"},
@@ -46,17 +46,17 @@ constexpr std::array<Sound, sorami::SoundCount> kSounds{{
     {"ZU", "ズ", "ず"},
 }};
 
-constexpr int kSide = 180;
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kColourTableSize = 256 * 4;
+constexpr int Side = 180;
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::size_t ColourTableSize = 256 * 4;
 
 // The seam between black ink and white paper uses the neutral entries of the table, darkest first.
 struct Shade {
     int level;
     unsigned char index;
 };
-constexpr std::array<Shade, 7> kShades{{
+constexpr std::array<Shade, 7> Shades{{
     {0, 0},
     {64, 82},
     {128, 164},
@@ -68,8 +68,8 @@ constexpr std::array<Shade, 7> kShades{{
 
 unsigned char indexForLevel(int level)
 {
-    const Shade* best = &kShades.front();
-    for (const Shade& shade : kShades) {
+    const Shade* best = &Shades.front();
+    for (const Shade& shade : Shades) {
         if (std::abs(shade.level - level) < std::abs(best->level - level)) {
             best = &shade;
         }
@@ -93,29 +93,29 @@ void put32(QByteArray& bytes, std::size_t at, unsigned value)
 
 std::vector<KanaGlyph> KanaGlyphs()
 {
-    std::array<int, kSounds.size()> uses{};
+    std::array<int, Sounds.size()> uses{};
     std::vector<KanaGlyph> glyphs;
     glyphs.reserve(sorami::KanaCount);
     for (int index = sorami::KatakanaFirst; index <= sorami::HiraganaLast; ++index) {
         const std::string name = sorami::PictureName(index);
         const bool katakana = sorami::ScriptOf(index) == sorami::KanaScript::Katakana;
         const std::string_view sound = katakana ? std::string_view(name).substr(1) : std::string_view(name);
-        const auto found = std::find_if(kSounds.begin(), kSounds.end(),
+        const auto found = std::find_if(Sounds.begin(), Sounds.end(),
                                         [&](const Sound& entry) { return sound == entry.name; });
-        if (found == kSounds.end()) {
+        if (found == Sounds.end()) {
             throw std::runtime_error("the catalogue's picture " + name + " has no kana to draw");
         }
-        ++uses[static_cast<std::size_t>(found - kSounds.begin())];
+        ++uses[static_cast<std::size_t>(found - Sounds.begin())];
         glyphs.push_back(
             {QString::fromStdString(name), QString::fromUtf8(katakana ? found->katakana : found->hiragana)});
     }
-    for (std::size_t i = 0; i < kSounds.size(); ++i) {
+    for (std::size_t i = 0; i < Sounds.size(); ++i) {
         if (uses[i] != 2) {
-            throw std::runtime_error(std::string("the sound ") + kSounds[i].name + " has " +
+            throw std::runtime_error(std::string("the sound ") + Sounds[i].name + " has " +
                                      std::to_string(uses[i]) + " pictures in the catalogue, not two");
         }
     }
-    for (const EdgeRunner& runner : kEdgeRunners) {
+    for (const EdgeRunner& runner : EdgeRunners) {
         const bool known = std::any_of(glyphs.begin(), glyphs.end(), [&](const KanaGlyph& glyph) {
             return glyph.pictureName.toStdString() == runner.pictureName;
         });
@@ -165,7 +165,7 @@ std::vector<unsigned int> KanaColourTable()
 
 QImage DrawKanaPicture(const KanaGlyph& glyph, const Fonts& fonts, double scale)
 {
-    const int side = qRound(kSide * scale);
+    const int side = qRound(Side * scale);
     const Edge edge = EdgeOf(glyph.pictureName.toStdString());
 
     QPainterPath path;
@@ -250,7 +250,7 @@ QByteArray EncodeKanaBitmap(const QImage& indexed)
     const auto height = static_cast<unsigned>(indexed.height());
     const unsigned rowSize = (width + 3u) & ~3u;
     const unsigned imageSize = rowSize * height;
-    const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + kColourTableSize;
+    const std::size_t pixelOffset = FileHeaderSize + InfoHeaderSize + ColourTableSize;
     QByteArray bytes(static_cast<qsizetype>(pixelOffset + imageSize), '\0');
 
     bytes[0] = 'B';
@@ -258,8 +258,8 @@ QByteArray EncodeKanaBitmap(const QImage& indexed)
     put32(bytes, 2, static_cast<unsigned>(bytes.size()));
     put32(bytes, 10, static_cast<unsigned>(pixelOffset));
 
-    const std::size_t info = kFileHeaderSize;
-    put32(bytes, info + 0, kInfoHeaderSize);
+    const std::size_t info = FileHeaderSize;
+    put32(bytes, info + 0, InfoHeaderSize);
     put32(bytes, info + 4, width);
     put32(bytes, info + 8, height); // positive: bottom row first
     put16(bytes, info + 12, 1);     // planes
@@ -270,7 +270,7 @@ QByteArray EncodeKanaBitmap(const QImage& indexed)
 
     const std::vector<unsigned int> table = KanaColourTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::size_t at = kFileHeaderSize + kInfoHeaderSize + i * 4;
+        const std::size_t at = FileHeaderSize + InfoHeaderSize + i * 4;
         bytes[static_cast<qsizetype>(at)] = static_cast<char>(table[i] & 0xffu);             // blue
         bytes[static_cast<qsizetype>(at + 1)] = static_cast<char>((table[i] >> 8) & 0xffu);  // green
         bytes[static_cast<qsizetype>(at + 2)] = static_cast<char>((table[i] >> 16) & 0xffu); // red

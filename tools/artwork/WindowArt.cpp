@@ -14,12 +14,12 @@
 namespace artwork {
 namespace {
 
-const QColor kPeach(0xff, 0xcc, 0x81);
-const QColor kFrameOrange(0xff, 0x9c, 0x00);
-const QColor kTan(0xf1, 0xc1, 0x79);
-const QColor kDarkLine(0x4a, 0x26, 0x06);
-const QString kTitle = QStringLiteral("SORAMI [HIRAGANA AND KATAKANA]");
-const QString kMaker = QStringLiteral("TARVINEL");
+const QColor Peach(0xff, 0xcc, 0x81);
+const QColor FrameOrange(0xff, 0x9c, 0x00);
+const QColor Tan(0xf1, 0xc1, 0x79);
+const QColor DarkLine(0x4a, 0x26, 0x06);
+const QString Title = QStringLiteral("SORAMI [HIRAGANA AND KATAKANA]");
+const QString Maker = QStringLiteral("TARVINEL");
 
 // A pixel rectangle as the windows measure it (both ends inclusive), as a logical area whose
 // ink stays just inside those pixels.
@@ -94,13 +94,13 @@ void drawTitleSwash(QPainter& painter, const QRectF& band, Rng& rng)
 void drawTitle(QPainter& painter, const Fonts& fonts, double pictureWidth, double y1, double y2, Rng& rng)
 {
     QPainterPath natural;
-    natural.addText(0, 0, fonts.brush(100), kTitle);
+    natural.addText(0, 0, fonts.brush(100), Title);
     const QRectF ink = natural.boundingRect();
     // The letters stand a little inside the band so the swash shows above and below them.
     const double height = y2 - y1 - 3.0;
     const double width = ink.width() * height / ink.height();
     const double x = (pictureWidth - width) / 2.0;
-    const QPainterPath title = fittedText(kTitle, fonts.brush(100), QRectF(x, y1 + 1.5, width, height));
+    const QPainterPath title = fittedText(Title, fonts.brush(100), QRectF(x, y1 + 1.5, width, height));
     const double reach = std::min(30.0, x - 10.0);
     drawTitleSwash(painter, QRectF(x - reach, y1 - 1, width + 2 * reach, y2 - y1 + 3), rng);
     drawWord(painter, title, Qt::white, QColor(0x5a, 0x24, 0x00), 1.8, QColor(50, 15, 0, 150));
@@ -109,7 +109,7 @@ void drawTitle(QPainter& painter, const Fonts& fonts, double pictureWidth, doubl
 // Peach paper with the torn orange sheet over it.
 void drawFrame(QPainter& painter, const QRectF& sheet, Rng& rng)
 {
-    drawTornPanel(painter, raggedRect(sheet, rng, 1.6), kFrameOrange, 10.0);
+    drawTornPanel(painter, raggedRect(sheet, rng, 1.6), FrameOrange, 10.0);
 }
 
 // A brush painter's practice square: faint border and centre cross, where the kana will stand.
@@ -134,14 +134,14 @@ void drawGuideSquare(QPainter& painter, const QRectF& square)
 
 QImage DrawSetupBackground(const Fonts& fonts, double scale)
 {
-    Canvas canvas(482, 324, scale, kPeach);
+    Canvas canvas(482, 324, scale, Peach);
     QPainter& p = canvas.painter();
     Rng rng(0x5e7u);
     drawFrame(p, QRectF(4, 4, 474, 316), rng);
     drawTitle(p, fonts, 482, 15, 39, rng);
 
     drawTornPanel(p, panelPath(14, 56, 177, 304, rng), QColor(0xf5, 0xd4, 0xa7), 7.0);
-    drawTornPanel(p, panelPath(186, 59, 414, 248, rng), kTan, 7.0);
+    drawTornPanel(p, panelPath(186, 59, 414, 248, rng), Tan, 7.0);
     drawRing(p, QPointF(400, 76), 5.0);
     drawRing(p, QPointF(400, 232), 5.0);
 
@@ -185,7 +185,7 @@ QImage DrawStartPlaque(const Fonts& fonts, double scale)
 
 QImage DrawQuizBackground(const Fonts& fonts, double scale)
 {
-    Canvas canvas(484, 320, scale, kPeach);
+    Canvas canvas(484, 320, scale, Peach);
     QPainter& p = canvas.painter();
     Rng rng(0x912u);
     drawFrame(p, QRectF(4, 4, 476, 312), rng);
@@ -204,7 +204,7 @@ namespace {
 QImage drawVerdict(const Fonts& fonts, double scale, QSize size, const QString& word, const QRectF& box,
                    const QColor& colour, const QColor& edge)
 {
-    Canvas canvas(size.width(), size.height(), scale, kTan);
+    Canvas canvas(size.width(), size.height(), scale, Tan);
     QPainter& p = canvas.painter();
     const QPainterPath path = fittedText(word, fonts.serifBlack(100), box);
     drawSoftShape(p, path, QColor(255, 240, 200, 200), 1.6, 1.2);
@@ -223,7 +223,7 @@ QImage drawVerdict(const Fonts& fonts, double scale, QSize size, const QString& 
 QImage drawBadge(const Fonts& fonts, double scale, const QString& letter, const QRectF& box,
                  const QColor& colour, const QColor& halo)
 {
-    Canvas canvas(30, 28, scale, kTan);
+    Canvas canvas(30, 28, scale, Tan);
     QPainter& p = canvas.painter();
     const QPainterPath path = fittedText(letter, fonts.serifBlack(100), box);
     drawSoftShape(p, path, halo, 1.8, 1.4);
@@ -562,7 +562,7 @@ QImage DrawResultsBackground(const Fonts& fonts, double scale)
 
 QImage DrawAboutPicture(const Fonts& fonts, double scale)
 {
-    Canvas canvas(206, 226, scale, kPeach);
+    Canvas canvas(206, 226, scale, Peach);
     QPainter& p = canvas.painter();
     Rng rng(0xab0u);
     drawTornPanel(p, raggedRect(QRectF(5, 5, 196, 216), rng, 1.4), QColor(0xb2, 0x6d, 0x06), 7.0);
@@ -611,16 +611,16 @@ QImage DrawSplashPicture(const Fonts& fonts, double scale)
     const double left = 38;
     const double right = 292;
     const double gap = 3;
-    const double tileWidth = (right - left - gap * (kMaker.size() - 1)) / kMaker.size();
+    const double tileWidth = (right - left - gap * (Maker.size() - 1)) / Maker.size();
     const QRectF row(left, 39, right - left, 27);
     Rng rng(0x5b1a5u);
     scatterSquares(p, rng, QRectF(8, 8, 312, 86), row.adjusted(-3, -3, 3, 3), 34, 3.0, 8.0);
     scatterSquares(p, rng, QRectF(8, 96, 22, 72), QRectF(), 4, 3.0, 6.0);
     scatterSquares(p, rng, QRectF(298, 96, 22, 72), QRectF(), 4, 3.0, 6.0);
-    for (int i = 0; i < kMaker.size(); ++i) {
+    for (int i = 0; i < Maker.size(); ++i) {
         const QRectF tile(left + i * (tileWidth + gap), row.top(), tileWidth, row.height());
         const QColor colour = i % 2 == 0 ? QColor(0xfe, 0x95, 0x15) : QColor(0xf5, 0x7f, 0x0a);
-        drawLetterTile(p, tile, kMaker.mid(i, 1), fonts.serifBlack(100), colour);
+        drawLetterTile(p, tile, Maker.mid(i, 1), fonts.serifBlack(100), colour);
     }
     return canvas.finish();
 }
