@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -39,6 +38,7 @@
 #include "engine/KanaCatalogue.h"
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/ProgramDriver.h"
 #include "ui/MessageBox.h"
 #include "ui/Startup.h"
@@ -81,31 +81,9 @@ void Click(QWidget* control, QPoint at)
     QCoreApplication::processEvents();
 }
 
-void PressKey(QWidget* target, int key, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &release);
-}
-
-// The key code a letter or digit is typed with; Qt's codes for A-Z and 0-9
-// are their upper-case ASCII values.
-int KeyOf(QChar c)
-{
-    const char16_t upper = c.toUpper().unicode();
-    return (upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') ? int(upper) : 0;
-}
-
-void TypeText(QWidget* target, const QString& text)
-{
-    for (const QChar c : text)
-        PressKey(target, KeyOf(c), QString(c));
-}
-
 QWidget* FocusedControl()
 {
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = keyboard::Focused();
     if (focused == nullptr)
         throw std::runtime_error("no control has the focus");
     return focused;
@@ -144,7 +122,7 @@ public:
         // megabyte to the peak memory measured.
         WaitActive(m_run.Form7());
         // The splash timer's handler, without waiting the five seconds.
-        m_run.Form7()->Timer1Timer();
+        m_run.SplashTimeout();
         WaitActive(m_run.Form1());
 
         m_run.TickScripts(true, true);
@@ -156,7 +134,7 @@ public:
             m_run.ChooseLength(7);
             QLineEdit* count = m_run.CountBox();
             Click(count, QPoint(5, count->height() / 2));
-            TypeText(count, customCount);
+            keyboard::Type(count, customCount);
         }
         m_run.ClickStart();
 
@@ -174,13 +152,13 @@ public:
     void Answer(bool right)
     {
         QLineEdit* edit = m_run.AnswerBox();
-        if (QApplication::focusWidget() != edit)
+        if (keyboard::Focused() != edit)
             throw std::runtime_error("the answer box does not have the focus");
         const int index = m_program.State().CurrentIndex;
         const QString text =
             right ? QString::fromStdString(sorami::AnswerText(index)).toLower() : QStringLiteral("qq");
-        TypeText(edit, text);
-        PressKey(edit, Qt::Key_Return, QStringLiteral("\r"));
+        keyboard::Type(edit, text);
+        keyboard::Press(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
         if (FocusedControl() != m_run.NextButton())
             throw std::runtime_error("the verdict did not move the focus to NEXT");
@@ -190,7 +168,7 @@ public:
     // Enter on the focused NEXT, as the learner presses it.
     void NextByKey()
     {
-        PressKey(FocusedControl(), Qt::Key_Return, QStringLiteral("\r"));
+        keyboard::Press(FocusedControl(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
 

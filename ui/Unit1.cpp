@@ -223,12 +223,11 @@ void TForm1::BuildControls(QWidget* client)
 void TForm1::BuildMenu()
 {
     QMenu* file1 = look::AddMenu(menuBar(), QStringLiteral("File"), "File1");
-    m_quit1 = look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
+    look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
 
     QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
-    m_about1 = look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
-    m_hiraganahelp1 = look::AddMenuItem(help1, QStringLiteral("Help..."), "Hiraganahelp1",
-                                        [this] { Hiraganahelp1Click(); });
+    look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
+    look::AddMenuItem(help1, QStringLiteral("Help..."), "Hiraganahelp1", [this] { Hiraganahelp1Click(); });
 }
 
 void TForm1::FormCreate() { EditNumbersOnly(m_countBox); }

@@ -5,7 +5,6 @@
 #include <array>
 
 class ClickableLabel;
-class QAction;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -21,6 +20,15 @@ class TForm1 final : public QMainWindow {
 public:
     TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
 
+    // The quiz length the next start hands over unless Custom overrides it.
+    double PendingLength() const { return m_pendingLength; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void FormCreate();
     void EditNumbersOnly(QLineEdit* edit);
 
@@ -36,16 +44,6 @@ public:
     void Quit1Click();
     void About1Click();
     void Hiraganahelp1Click();
-
-    // The quiz length the next start hands over unless Custom overrides it.
-    double PendingLength() const { return m_pendingLength; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormClose();
     void ChoosePreset(double length);
     void BuildMenu();
@@ -65,7 +63,4 @@ private:
     QCheckBox* m_katakanaBox = nullptr;
     QCheckBox* m_hintBox = nullptr;
     QCheckBox* m_mistakenFirstBox = nullptr;
-    QAction* m_quit1 = nullptr;
-    QAction* m_about1 = nullptr;
-    QAction* m_hiraganahelp1 = nullptr;
 };

@@ -161,13 +161,12 @@ void TForm2::BuildControls(QWidget* client)
 void TForm2::BuildMenu()
 {
     QMenu* file1 = look::AddMenu(menuBar(), QStringLiteral("File"), "File1");
-    m_mainMenu2 =
-        look::AddMenuItem(file1, QStringLiteral("Main Menu"), "MainMenu2", [this] { MainMenu2Click(); });
-    m_quit1 = look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
+    look::AddMenuItem(file1, QStringLiteral("Main Menu"), "MainMenu2", [this] { MainMenu2Click(); });
+    look::AddMenuItem(file1, QStringLiteral("Quit"), "Quit1", [this] { Quit1Click(); });
 
     QMenu* help1 = look::AddMenu(menuBar(), QStringLiteral("Help"), "Help1");
-    m_about1 = look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
-    m_n1 = look::AddMenuItem(help1, QStringLiteral("Help..."), "N1", [this] { N1Click(); });
+    look::AddMenuItem(help1, QStringLiteral("About..."), "About1", [this] { About1Click(); });
+    look::AddMenuItem(help1, QStringLiteral("Help..."), "N1", [this] { N1Click(); });
 }
 
 void TForm2::FormCreate()
@@ -200,9 +199,7 @@ void TForm2::Aktivuoti()
     m_nextButton->setEnabled(false);
     m_answerBox->setEnabled(true);
     m_checkButton->setEnabled(true);
-    m_correctVerdict->setAccessibleName(QStringLiteral("Correct"));
     m_correctVerdict->hide();
-    m_mistakeVerdict->setAccessibleName(QStringLiteral("Mistake"));
     m_mistakeVerdict->hide();
     ShowAnswer(QString());
 

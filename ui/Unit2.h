@@ -6,7 +6,6 @@
 
 #include "engine/QuestionDraw.h"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,10 +23,18 @@ public:
     TForm2(sorami::QuizState& state, WindowProtocol& protocol,
            std::unique_ptr<sorami::RandomSource> kanaSource = {}, QWidget* parent = nullptr);
 
+    // Open to the setup window, which puts up the first question through it
+    // when it starts a quiz.
+    void Aktivuoti();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     void FormCreate();
     void FormActivate();
 
-    void Aktivuoti();
     void Tikrinti();
     void Teisingas();
     void Neteisingas();
@@ -41,12 +48,6 @@ public:
     void Quit1Click();
     void About1Click();
     void N1Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormClose();
     // The steps the two resets share, after the engine has been told.
     void ResetControls();
@@ -70,8 +71,4 @@ private:
     QLineEdit* m_answerBox = nullptr;
     QPushButton* m_checkButton = nullptr;
     QPushButton* m_nextButton = nullptr;
-    QAction* m_mainMenu2 = nullptr;
-    QAction* m_quit1 = nullptr;
-    QAction* m_about1 = nullptr;
-    QAction* m_n1 = nullptr;
 };

@@ -13,15 +13,15 @@ class TForm7 final : public QWidget {
 public:
     explicit TForm7(WindowProtocol& protocol, QWidget* parent = nullptr);
 
-    void FormActivate();
-    void Timer1Timer();
-    void Label2Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FormActivate();
+    void Timer1Timer();
+    void Label2Click();
+
     WindowProtocol& m_protocol;
     ClickableLabel* m_picture;
     QLabel* m_credit;

@@ -40,6 +40,7 @@
 #include "engine/KanaCatalogue.h"
 #include "engine/QuestionDraw.h"
 #include "engine/QuizState.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/HomePages.h"
@@ -150,8 +151,6 @@ private:
 
     // ---- input as the desktop delivers it ----
     void click(QWidget* control);
-    void key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    void typeText(QWidget* window, const QString& text);
     void paste(QWidget* window, const QString& text);
 
     // ---- observation ----
@@ -203,22 +202,11 @@ QString Session::randomLetters(int count)
 
 void Session::click(QWidget* control) { ProgramDriver::ClickThroughWindow(control); }
 
-void Session::key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods)
-{
-    QTest::keyClick(window->windowHandle(), k, mods);
-}
-
-void Session::typeText(QWidget* window, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window->windowHandle(), c.toLatin1());
-}
-
 void Session::paste(QWidget* window, const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
-    key(window, Qt::Key_A, Qt::ControlModifier);
-    key(window, Qt::Key_V, Qt::ControlModifier);
+    keyboard::PressIn(window, Qt::Key_A, Qt::ControlModifier);
+    keyboard::PressIn(window, Qt::Key_V, Qt::ControlModifier);
 }
 
 Phase Session::observedPhase() const
@@ -701,7 +689,7 @@ Expectation Session::splashAction()
         m_handedOver = true;
         e.action = QStringLiteral("splash timer fires");
         e.phases = std::set<Phase>{Phase::Setup};
-        form7()->Timer1Timer();
+        run().SplashTimeout();
         return e;
     }
     if (roll < 7) {
@@ -770,7 +758,7 @@ Expectation Session::setupAction()
                        : QString();
         };
         click(nameBox());
-        typeText(form1(), typed);
+        keyboard::TypeIn(form1(), typed);
         return e;
     }
     if (roll < 48) {
@@ -798,8 +786,8 @@ Expectation Session::setupAction()
                        : QString();
         };
         click(countBox());
-        key(form1(), Qt::Key_A, Qt::ControlModifier);
-        typeText(form1(), typed);
+        keyboard::PressIn(form1(), Qt::Key_A, Qt::ControlModifier);
+        keyboard::TypeIn(form1(), typed);
         return e;
     }
     if (roll < 54) {
@@ -849,15 +837,15 @@ Expectation Session::quizAction()
         default: typed = chance(50) ? QStringLiteral(" ") : QStringLiteral("x"); break;
         }
         click(answerBox());
-        key(form2(), Qt::Key_A, Qt::ControlModifier);
-        typeText(form2(), typed);
+        keyboard::PressIn(form2(), Qt::Key_A, Qt::ControlModifier);
+        keyboard::TypeIn(form2(), typed);
         const QString inBox = answerBox()->text();
         const bool viaEnter = chance(60);
         e = expectJudgement(inBox);
         e.action =
             QStringLiteral("answer '%1' (box '%2') with %3").arg(typed, inBox, viaEnter ? "Enter" : "Check");
         if (viaEnter)
-            key(form2(), Qt::Key_Return);
+            keyboard::PressIn(form2(), Qt::Key_Return);
         else
             click(checkButton());
         return e;
@@ -970,7 +958,7 @@ Expectation Session::overlayAction(Phase phase)
         e.focusKept = true;
         if (chance(30)) {
             e.action = QStringLiteral("press Enter on the locked %1").arg(locked->objectName());
-            key(locked, chance(50) ? Qt::Key_Return : Qt::Key_Space);
+            keyboard::PressIn(locked, chance(50) ? Qt::Key_Return : Qt::Key_Space);
             return e;
         }
         QWidget* target = controls.at(pick(static_cast<int>(controls.size())));
@@ -1065,9 +1053,9 @@ Expectation Session::keyAction(Phase phase)
             };
     }
     if (printable)
-        QTest::keyClick(window->windowHandle(), letter);
+        keyboard::TypeIn(window, QString(QLatin1Char(letter)));
     else
-        key(window, k);
+        keyboard::PressIn(window, k);
     return e;
 }
 

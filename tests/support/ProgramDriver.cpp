@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -15,7 +18,9 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/KanaCatalogue.h"
 #include "engine/QuizState.h"
+#include "tests/support/Keyboard.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -26,16 +31,20 @@
 
 namespace testsupport {
 
-void FailMissing(const QWidget* window, const char* type, const QString& name, const char* role,
-                 const Where& at)
+void Fail(const QString& message, const Where& at)
 {
-    const QString message =
-        QStringLiteral("window %1 has no %2 named \"%3\"%4")
-            .arg(window->objectName(), QString::fromLatin1(type), name,
-                 role ? QStringLiteral(" (%1)").arg(QString::fromLatin1(role)) : QString());
     if (QTest::currentTestFunction() != nullptr)
         QTest::qFail(qPrintable(message), at.file_name(), static_cast<int>(at.line()));
     throw MissingControl(message.toStdString());
+}
+
+void FailMissing(const QWidget* window, const char* type, const QString& name, const char* role,
+                 const Where& at)
+{
+    Fail(QStringLiteral("window %1 has no %2 named \"%3\"%4")
+             .arg(window->objectName(), QString::fromLatin1(type), name,
+                  role ? QStringLiteral(" (%1)").arg(QString::fromLatin1(role)) : QString()),
+         at);
 }
 
 } // namespace testsupport
@@ -260,12 +269,97 @@ QAction* ProgramDriver::MainMenuItem(Where at) const
     return Find<QAction>(Form2(), QStringLiteral("MainMenu2"), "File -> Main Menu", at);
 }
 
+namespace {
+
+// An item's text as the menu shows it, without the mnemonic marks.
+QString shownText(const QAction* action)
+{
+    QString text = action->text();
+    text.replace(QLatin1String("&&"), QString(QChar(0xfffe)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0xfffe), QLatin1Char('&'));
+    return text;
+}
+
+// The item under `actions`, or in a menu below them, with the given text or
+// name; `path` gets the menus it lies in, outermost first.
+QAction* findItem(const QList<QAction*>& actions, const QString& item, QList<QAction*>& path)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (action->menu() == nullptr) {
+            if (action->objectName() == item || shownText(action) == item)
+                return action;
+            continue;
+        }
+        path.append(action);
+        if (QAction* found = findItem(action->menu()->actions(), item, path))
+            return found;
+        path.removeLast();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ProgramDriver::ChooseMenuItem(QWidget* window, const QString& item, Where at)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(window);
+    QMenuBar* bar = main != nullptr ? main->findChild<QMenuBar*>() : nullptr;
+    QList<QAction*> path;
+    QAction* action = bar != nullptr ? findItem(bar->actions(), item, path) : nullptr;
+    if (action == nullptr)
+        testsupport::Fail(QStringLiteral("window %1 has no menu item \"%2\"").arg(window->objectName(), item),
+                          at);
+
+    const auto unreachable = [&](const QString& why) {
+        testsupport::Fail(
+            QStringLiteral("menu item \"%1\" of window %2 %3").arg(item, window->objectName(), why), at);
+    };
+    // The reason the learner meets first: a locked window takes no clicks at all.
+    if (!bar->isEnabled() || !window->isEnabled())
+        unreachable(QStringLiteral("cannot be reached: the window is locked"));
+    if (!action->isEnabled())
+        unreachable(QStringLiteral("is disabled"));
+    if (!action->isVisible())
+        unreachable(QStringLiteral("is hidden"));
+    for (const QAction* menu : path) {
+        if (!menu->isEnabled() || !menu->isVisible())
+            unreachable(
+                QStringLiteral("is in the menu \"%1\", which is disabled or hidden").arg(shownText(menu)));
+    }
+    action->trigger();
+}
+
+void ProgramDriver::ClickControl(QWidget* window, const QString& name, Where at)
+{
+    QTest::mouseClick(Find<QWidget>(window, name, nullptr, at), Qt::LeftButton);
+}
+
+void ProgramDriver::ClickNext(Where at) const { QTest::mouseClick(NextButton(at), Qt::LeftButton); }
+
+void ProgramDriver::SplashTimeout(Where at) const
+{
+    // The timeout signal is the timer's own to send; through the meta-object
+    // it reaches every receiver as a real expiry does.
+    QMetaObject::invokeMethod(SplashTimer(at), "timeout", Qt::DirectConnection);
+}
+
+void ProgramDriver::AnswerByKeys(bool right, Where at) const
+{
+    QLineEdit* answerBox = AnswerBox(at);
+    const QString text = right ? QString::fromStdString(sorami::AnswerText(State().CurrentIndex)).toLower()
+                               : QStringLiteral("qq");
+    keyboard::Type(answerBox, text);
+    keyboard::Press(answerBox, Qt::Key_Return);
+}
+
 bool ProgramDriver::ReachSetup()
 {
     if (!QTest::qWaitForWindowActive(Form7()))
         return false;
-    // The splash timer's handler, without waiting for the timer.
-    Form7()->Timer1Timer();
+    SplashTimeout();
     return QTest::qWaitForWindowActive(Form1());
 }
 
@@ -317,13 +411,21 @@ bool ProgramDriver::StartNamedQuiz(const QString& name, int length)
 bool ProgramDriver::FinishQuiz(int correct, int wrong)
 {
     sorami::QuizState& state = State();
+    // With no verdict up, the last answer goes through the answer box so that
+    // NEXT is there to click.
+    const bool typeLast = !NextButton()->isEnabled() && correct + wrong > 0;
+    const bool lastRight = typeLast && wrong == 0;
+    if (typeLast)
+        --(lastRight ? correct : wrong);
     for (int i = 0; i < correct; ++i)
         state.RecordCorrect();
     for (int i = 0; i < wrong; ++i)
         state.RecordMistake();
-    if (!state.IsFinished())
+    if (typeLast)
+        AnswerByKeys(lastRight);
+    if (!state.IsFinished() || !NextButton()->isEnabled())
         return false;
-    Form2()->Button2Click();
+    ClickNext();
     return QTest::qWaitForWindowActive(Form6());
 }
 

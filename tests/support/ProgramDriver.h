@@ -40,8 +40,10 @@ namespace testsupport {
 
 using Where = std::source_location;
 
-// The one way a missing control is reported: a failure of the running Qt Test
-// function (when there is one), at the caller's line, then MissingControl.
+// The one way a control the caller asked for is reported missing or out of
+// the learner's reach: a failure of the running Qt Test function (when there
+// is one), at the caller's line, then MissingControl.
+[[noreturn]] void Fail(const QString& message, const Where& at);
 [[noreturn]] void FailMissing(const QWidget* window, const char* type, const QString& name, const char* role,
                               const Where& at);
 
@@ -147,6 +149,24 @@ public:
     QAction* HelpItem(const QWidget* window, Where at = Where::current()) const;
     QAction* MainMenuItem(Where at = Where::current()) const;
 
+    // ---- the learner's hands ----
+    // Picks an item of `window`'s menu bar, found by its text ("About...") or
+    // its object name ("About1"): the item's action is triggered. Fails naming
+    // the item when the menu bar has none, or when the learner could not pick
+    // it: the item or a menu above it disabled or hidden, or the window locked.
+    static void ChooseMenuItem(QWidget* window, const QString& item, Where at = Where::current());
+    // A left click with real mouse events in the middle of the control of
+    // `window` named `name`; fails naming it when the window has none.
+    static void ClickControl(QWidget* window, const QString& name, Where at = Where::current());
+    // A click on the quiz window's NEXT button.
+    void ClickNext(Where at = Where::current()) const;
+    // The splash timer runs out, without the five seconds' wait: its timeout
+    // arrives as the timer itself sends it.
+    void SplashTimeout(Where at = Where::current()) const;
+    // Types the answer to the kana on screen, or a wrong one, into the answer
+    // box and presses Enter there.
+    void AnswerByKeys(bool right, Where at = Where::current()) const;
+
     // ---- the learner's steps ----
     // The splash window becomes active and hands over: the setup window is up
     // and active.
@@ -164,7 +184,8 @@ public:
     // one of the preset lengths, or any other as a custom length. The setup
     // window has handed over.
     bool StartNamedQuiz(const QString& name, int length);
-    // The learner's answers are counted and NEXT after the last one opens
+    // The learner's answers are counted, the last one typed into the answer
+    // box (unless a verdict is up already), and a click on NEXT after it opens
     // the results window.
     bool FinishQuiz(int correct, int wrong);
     // A click in the middle of `control` delivered to its window, as a desktop

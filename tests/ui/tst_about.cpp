@@ -185,10 +185,10 @@ void TestAbout::placedByItsOpener()
     if (from == QLatin1String("quiz")) {
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
         m_run->Form2()->move(openerAt);
-        m_run->Form2()->About1Click();
+        m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
     } else {
         m_run->Form1()->move(openerAt);
-        m_run->Form1()->About1Click();
+        m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     }
     QVERIFY(QTest::qWaitForWindowActive(form5));
     QCOMPARE(form5->pos(), openerAt + QPoint(150, 80));
@@ -204,9 +204,9 @@ void TestAbout::placedByItsOpener()
                                                     : static_cast<QWidget*>(m_run->Form1());
     opener->move(openerAt + QPoint(25, 15));
     if (from == QLatin1String("quiz"))
-        m_run->Form2()->About1Click();
+        m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
     else
-        m_run->Form1()->About1Click();
+        m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(form5));
     QCOMPARE(form5->pos(), openerAt + QPoint(175, 95));
 }
@@ -235,7 +235,7 @@ void TestAbout::clicks()
 
     TForm5* form5 = m_run->Form5();
     QPointer<TForm5> alive(form5);
-    m_run->Form1()->About1Click();
+    m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(form5));
 
     QLabel* l = label(target);
@@ -274,7 +274,7 @@ void TestAbout::linksOpenTheirPages()
 
     m_openerResult = opens;
     TForm5* form5 = m_run->Form5();
-    m_run->Form1()->About1Click();
+    m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(form5));
 
     QTest::mouseClick(label(link), Qt::LeftButton);
@@ -294,7 +294,7 @@ void TestAbout::desktopCloseUnlocks()
 {
     TForm5* form5 = m_run->Form5();
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
-    m_run->Form2()->About1Click();
+    m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(form5));
     QVERIFY(!m_run->Form1()->isEnabled());
     QVERIFY(!m_run->Form2()->isEnabled());

@@ -6,6 +6,7 @@
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
+#include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 namespace {
@@ -42,6 +43,9 @@ class TestDriver final : public QObject {
 private slots:
     void renamedControlFailsNamingIt();
     void unknownControlFailsNamingIt();
+    void unknownMenuItemFailsNamingIt();
+    void disabledMenuItemFailsNamingIt();
+    void menuItemOfLockedWindowFailsNamingIt();
     void missingControl();
 };
 
@@ -67,7 +71,43 @@ void TestDriver::unknownControlFailsNamingIt()
     QVERIFY2(!run.output.contains(QStringLiteral("after the lookup")), qPrintable(run.output));
 }
 
-// Run only by the two tests above, in a program of its own.
+void TestDriver::unknownMenuItemFailsNamingIt()
+{
+    const ChildRun run = runChild(QStringLiteral("missingControl"), QStringLiteral("unknown item"));
+    QVERIFY2(run.exitCode > 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral(
+                 "FAIL!  : TestDriver::missingControl() window Form1 has no menu item \"Preferences...\"")),
+             qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("tst_driver.cpp(")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("after the lookup")), qPrintable(run.output));
+}
+
+void TestDriver::disabledMenuItemFailsNamingIt()
+{
+    const ChildRun run = runChild(QStringLiteral("missingControl"), QStringLiteral("disabled item"));
+    QVERIFY2(run.exitCode > 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral(
+                 "FAIL!  : TestDriver::missingControl() menu item \"About...\" of window Form2 is disabled")),
+             qPrintable(run.output));
+    // Nothing was triggered.
+    QVERIFY2(!run.output.contains(QStringLiteral("about window up")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("after the lookup")), qPrintable(run.output));
+}
+
+void TestDriver::menuItemOfLockedWindowFailsNamingIt()
+{
+    const ChildRun run = runChild(QStringLiteral("missingControl"), QStringLiteral("locked window"));
+    QVERIFY2(run.exitCode > 0, qPrintable(run.output));
+    QVERIFY2(
+        run.output.contains(QStringLiteral("FAIL!  : TestDriver::missingControl() menu item \"Help...\" of "
+                                           "window Form1 cannot be reached: the window is locked")),
+        qPrintable(run.output));
+    // The item before it, picked while the window took input, did its part.
+    QVERIFY2(run.output.contains(QStringLiteral("about window up")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("after the lookup")), qPrintable(run.output));
+}
+
+// Run only by the tests above, in a program of its own.
 void TestDriver::missingControl()
 {
     const QString part = qEnvironmentVariable(ChildVariable);
@@ -78,6 +118,25 @@ void TestDriver::missingControl()
         // A control renamed in the window, as by an edit that forgot the tests.
         run.NameBox()->setObjectName(QStringLiteral("NameBox"));
         run.NameBox()->setText(QStringLiteral("x"));
+    } else if (part == QLatin1String("unknown item")) {
+        run.ChooseMenuItem(run.Form1(), QStringLiteral("Preferences..."));
+    } else if (part == QLatin1String("disabled item")) {
+        run.AboutItem(run.Form2())->setEnabled(false);
+        QWidget* about = run.Window(QStringLiteral("Form5"));
+        try {
+            run.ChooseMenuItem(run.Form2(), QStringLiteral("About..."));
+        } catch (const MissingControl&) {
+            QCoreApplication::processEvents();
+            if (about->isVisible())
+                qInfo("about window up");
+            throw;
+        }
+    } else if (part == QLatin1String("locked window")) {
+        QVERIFY(run.ReachSetup());
+        run.ChooseMenuItem(run.Form1(), QStringLiteral("About1"));
+        if (QTest::qWaitForWindowActive(run.Window(QStringLiteral("Form5"))))
+            qInfo("about window up");
+        run.ChooseMenuItem(run.Form1(), QStringLiteral("Help..."));
     } else {
         Control<QLabel>(run.Form2(), QStringLiteral("Image9"))->clear();
     }

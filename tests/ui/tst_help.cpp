@@ -53,9 +53,9 @@ void TestHelp::cleanup() { m_run.reset(); }
 void TestHelp::open(const QString& from)
 {
     if (from == QLatin1String("quiz"))
-        m_run->Form2()->N1Click();
+        m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Help..."));
     else
-        m_run->Form1()->Hiraganahelp1Click();
+        m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
 }
 
 QLabel* TestHelp::chart() { return m_run->HelpChart(); }
@@ -184,7 +184,7 @@ void TestHelp::quizGoesOnUnchanged()
     auto* answer = m_run->AnswerBox();
     answer->setText(QStringLiteral("ka"));
 
-    m_run->Form2()->N1Click();
+    m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Help..."));
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
     QTest::mouseClick(chart(), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form2()));

@@ -186,9 +186,9 @@ void TestProtocol::onlyOneOverlayAtATime()
     QFETCH(QString, which);
 
     if (which == QLatin1String("help"))
-        m_run->Form1()->Hiraganahelp1Click();
+        m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
     else
-        m_run->Form1()->About1Click();
+        m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(overlay(which)));
 
     // The menus that would open the other overlay take no input now: a click
@@ -284,9 +284,9 @@ void TestProtocol::overlaysNeverEndTheProgram()
         QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
     } else {
         if (which == QLatin1String("help"))
-            m_run->Form2()->N1Click();
+            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Help..."));
         else
-            m_run->Form2()->About1Click();
+            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
         QVERIFY(QTest::qWaitForWindowActive(overlay(which)));
         QVERIFY(!EndsTheProgram([&] { closeOverlay(which, how); }));
         QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form2"));
@@ -297,7 +297,7 @@ void TestProtocol::overlaysNeverEndTheProgram()
 
 void TestProtocol::comingBackToAnOverlayKeepsTheLock()
 {
-    m_run->Form1()->Hiraganahelp1Click();
+    m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
 
     // Another program takes the focus, then the learner comes back.
@@ -328,7 +328,7 @@ void TestProtocol::fullRoundAfterResults()
     m_run->Form6()->close();
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
 
-    m_run->Form1()->About1Click();
+    m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form5()));
     QVERIFY(!m_run->Form1()->isEnabled());
     m_run->Form5()->windowHandle()->close();

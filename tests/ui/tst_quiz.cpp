@@ -15,6 +15,7 @@
 #include "engine/KanaCatalogue.h"
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/MessageBox.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-QWidget* focused() { return QApplication::focusWidget(); }
+using keyboard::Focused;
 
 // The quiz window's controls by role.
 struct QuizControls {
@@ -54,17 +55,11 @@ QString expected(const sorami::QuizState& state)
     return QString::fromStdString(sorami::AnswerText(state.CurrentIndex));
 }
 
-// A key pressed on the keyboard: it goes to whichever control has the focus.
-void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(window->windowHandle(), key, modifiers);
-}
-
 void verifyQuestionShown(const QuizControls& c, const QString& progress)
 {
     QVERIFY(c.answerBox->isEnabled());
     QCOMPARE(c.answerBox->text(), QString());
-    QCOMPARE(focused(), c.answerBox);
+    QCOMPARE(Focused(), c.answerBox);
     QVERIFY(c.check->isEnabled());
     QVERIFY(!c.next->isEnabled());
     QVERIFY(c.correct->isHidden());
@@ -81,7 +76,7 @@ void verifyVerdictShown(const QuizControls& c, const QString& typed, bool right,
     QCOMPARE(c.answerBox->text(), typed);
     QVERIFY(!c.check->isEnabled());
     QVERIFY(c.next->isEnabled());
-    QCOMPARE(focused(), c.next);
+    QCOMPARE(Focused(), c.next);
     QCOMPARE(c.correct->isVisible(), right);
     QCOMPARE(c.mistake->isVisible(), !right);
     QCOMPARE(c.answer->text(), answer);
@@ -264,9 +259,9 @@ void TestQuiz::kanaDrawnTransparently()
         QVERIFY(glyph > 0);
         QVERIFY(groundShown > 0);
 
-        QTest::keyClicks(focused(), QStringLiteral("zz"));
-        pressKey(form2, Qt::Key_Return);
-        pressKey(form2, Qt::Key_Return);
+        keyboard::Type(Focused(), QStringLiteral("zz"));
+        keyboard::PressIn(form2, Qt::Key_Return);
+        keyboard::PressIn(form2, Qt::Key_Return);
     }
 }
 
@@ -308,8 +303,8 @@ void TestQuiz::keyboardOnlyQuiz()
         const bool isRight = answers[i] == QLatin1Char('R');
         const QString typed = isRight ? expected(run.State()).toLower() : QStringLiteral("xq");
         const int asked = run.State().CurrentIndex;
-        QTest::keyClicks(focused(), typed);
-        pressKey(form2, Qt::Key_Return);
+        keyboard::Type(Focused(), typed);
+        keyboard::PressIn(form2, Qt::Key_Return);
         progress = QStringLiteral("%1/%2").arg(i + 1).arg(length);
         right += isRight ? 1 : 0;
         verifyVerdictShown(c, typed, isRight, QString::fromStdString(sorami::AnswerText(asked)), progress);
@@ -317,7 +312,7 @@ void TestQuiz::keyboardOnlyQuiz()
             return;
         QCOMPARE(run.State().CurrentIndex, asked);
 
-        pressKey(form2, Qt::Key_Return);
+        keyboard::PressIn(form2, Qt::Key_Return);
         // NEXT always draws first, also after the last answer.
         QVERIFY(run.State().CurrentIndex != asked);
         QCOMPARE(run.State().RecentIndices[0], run.State().CurrentIndex);
@@ -369,8 +364,8 @@ void TestQuiz::enterChecksOnce()
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run);
     const QString answer = expected(run.State());
-    QTest::keyClicks(focused(), answer);
-    pressKey(run.Form2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    keyboard::Type(Focused(), answer);
+    keyboard::PressIn(run.Form2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     // The verdict, not the next question: the Enter was not also a press of NEXT.
     verifyVerdictShown(c, answer, true, answer, QStringLiteral("1/10"));
 }
@@ -381,10 +376,10 @@ void TestQuiz::lockedWindowTakesNoEnter()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run);
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
+    keyboard::Type(Focused(), QStringLiteral("zz"));
     // Locked by an overlay, the window ignores even a key sent straight to the box.
     run.Form2()->setEnabled(false);
-    QTest::keyClick(c.answerBox, Qt::Key_Return);
+    keyboard::Press(c.answerBox, Qt::Key_Return);
     QVERIFY(!c.next->isEnabledTo(run.Form2()));
     QVERIFY(c.mistake->isHidden());
     QCOMPARE(run.State().AskedCount, 0.0);
@@ -396,7 +391,7 @@ void TestQuiz::emptyAnswerChangesNothing()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run);
-    pressKey(run.Form2(), Qt::Key_Return);
+    keyboard::PressIn(run.Form2(), Qt::Key_Return);
     verifyQuestionShown(c, QString());
     c.check->click();
     verifyQuestionShown(c, QString());
@@ -427,8 +422,8 @@ void TestQuiz::answersAsTyped()
     typed.replace(QLatin1Char('@'), expected(run.State()));
     typed.replace(QLatin1Char('%'), expected(run.State()).toLower());
     typed = typed.left(4);
-    QTest::keyClicks(focused(), typed);
-    pressKey(run.Form2(), Qt::Key_Return);
+    keyboard::Type(Focused(), typed);
+    keyboard::PressIn(run.Form2(), Qt::Key_Return);
     verifyVerdictShown(c, typed, right, expected(run.State()), QStringLiteral("1/10"));
 }
 
@@ -438,11 +433,11 @@ void TestQuiz::fourCharactersAtMost()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run);
-    QTest::keyClicks(focused(), QStringLiteral("abcde"));
+    keyboard::Type(Focused(), QStringLiteral("abcde"));
     QCOMPARE(c.answerBox->text(), QStringLiteral("abcd"));
     c.answerBox->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("shitsu"));
-    QTest::keyClick(c.answerBox, Qt::Key_V, Qt::ControlModifier);
+    keyboard::Press(c.answerBox, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(c.answerBox->text(), QStringLiteral("shit"));
 }
 
@@ -453,16 +448,16 @@ void TestQuiz::checkAndSpaceButtons()
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
     QuizControls c(run);
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
-    pressKey(form2, Qt::Key_Tab);
-    QCOMPARE(focused(), c.check);
-    pressKey(form2, Qt::Key_Space);
+    keyboard::Type(Focused(), QStringLiteral("zz"));
+    keyboard::PressIn(form2, Qt::Key_Tab);
+    QCOMPARE(Focused(), c.check);
+    keyboard::PressIn(form2, Qt::Key_Space);
     verifyVerdictShown(c, QStringLiteral("zz"), false, expected(run.State()), QStringLiteral("1/10"));
-    pressKey(form2, Qt::Key_Space);
+    keyboard::PressIn(form2, Qt::Key_Space);
     verifyQuestionShown(c, QStringLiteral("1/10"));
 
     // A click on Check checks too.
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
+    keyboard::Type(Focused(), QStringLiteral("zz"));
     QTest::mouseClick(c.check, Qt::LeftButton);
     verifyVerdictShown(c, QStringLiteral("zz"), false, expected(run.State()), QStringLiteral("2/10"));
 }
@@ -475,8 +470,8 @@ void TestQuiz::strangeError()
     QuizControls c(run);
     // No kana on screen: nothing the catalogue can judge.
     run.State().CurrentIndex = 0;
-    QTest::keyClicks(focused(), QStringLiteral("ka"));
-    pressKey(run.Form2(), Qt::Key_Return);
+    keyboard::Type(Focused(), QStringLiteral("ka"));
+    keyboard::PressIn(run.Form2(), Qt::Key_Return);
     QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Strange error occured.")});
     // What ran before the failure stays done; nothing was recorded.
     QVERIFY(c.next->isEnabled());
@@ -508,19 +503,19 @@ void TestQuiz::mainMenu()
     TForm2* form2 = run.Form2();
     QuizControls c(run);
     // One answered question, then possibly the verdict of the second.
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
-    pressKey(form2, Qt::Key_Return);
-    pressKey(form2, Qt::Key_Return);
+    keyboard::Type(Focused(), QStringLiteral("zz"));
+    keyboard::PressIn(form2, Qt::Key_Return);
+    keyboard::PressIn(form2, Qt::Key_Return);
     if (verdict) {
-        QTest::keyClicks(focused(), QStringLiteral("zz"));
-        pressKey(form2, Qt::Key_Return);
+        keyboard::Type(Focused(), QStringLiteral("zz"));
+        keyboard::PressIn(form2, Qt::Key_Return);
     }
     form2->move(setupPlace + QPoint(60, 40));
-    QWidget* focusBefore = focused();
+    QWidget* focusBefore = Focused();
     const double asked = run.State().AskedCount;
 
     MessageBox::setNextAnswer(yes);
-    form2->MainMenu2Click();
+    run.ChooseMenuItem(form2, QStringLiteral("Main Menu"));
     QCOMPARE(
         MessageBox::recordedTexts(),
         QStringList{QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")});
@@ -528,7 +523,7 @@ void TestQuiz::mainMenu()
     if (!yes) {
         QVERIFY(form2->isVisible());
         QVERIFY(run.Form1()->isHidden());
-        QCOMPARE(focused(), focusBefore);
+        QCOMPARE(Focused(), focusBefore);
         QCOMPARE(run.State().AskedCount, asked);
         QCOMPARE(c.next->isEnabled(), verdict);
         return;
@@ -561,14 +556,14 @@ void TestQuiz::quitAnsweredNo()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(1));
     QuizControls c(run);
-    QTest::keyClicks(focused(), QStringLiteral("ka"));
-    pressKey(run.Form2(), Qt::Key_Tab);
-    QCOMPARE(focused(), c.check);
+    keyboard::Type(Focused(), QStringLiteral("ka"));
+    keyboard::PressIn(run.Form2(), Qt::Key_Tab);
+    QCOMPARE(Focused(), c.check);
     MessageBox::setNextAnswer(false);
-    run.Form2()->Quit1Click();
+    run.ChooseMenuItem(run.Form2(), QStringLiteral("Quit"));
     QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
     QVERIFY(run.Form2()->isVisible());
-    QCOMPARE(focused(), c.check);
+    QCOMPARE(Focused(), c.check);
     QCOMPARE(c.answerBox->text(), QStringLiteral("ka"));
 }
 
@@ -592,19 +587,19 @@ void TestQuiz::overlaysKeepOrRestoreFocus()
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
     QuizControls c(run);
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
+    keyboard::Type(Focused(), QStringLiteral("zz"));
     if (verdict)
-        pressKey(form2, Qt::Key_Return);
+        keyboard::PressIn(form2, Qt::Key_Return);
     else
-        pressKey(form2, Qt::Key_Tab); // the focus on Check, away from the answer box
+        keyboard::PressIn(form2, Qt::Key_Tab); // the focus on Check, away from the answer box
     form2->move(300, 200);
 
     QWidget* window = nullptr;
     if (overlay == QLatin1String("help")) {
-        form2->N1Click();
+        run.ChooseMenuItem(form2, QStringLiteral("Help..."));
         window = run.Form3();
     } else {
-        form2->About1Click();
+        run.ChooseMenuItem(form2, QStringLiteral("About..."));
         window = run.Form5();
         QCOMPARE(window->pos(), QPoint(450, 280));
     }
@@ -617,7 +612,7 @@ void TestQuiz::overlaysKeepOrRestoreFocus()
 
     // Coming back runs the activation: the answer box takes the focus when it
     // can; a verdict keeps it on NEXT.
-    QCOMPARE(focused(), verdict ? static_cast<QWidget*>(c.next) : static_cast<QWidget*>(c.answerBox));
+    QCOMPARE(Focused(), verdict ? static_cast<QWidget*>(c.next) : static_cast<QWidget*>(c.answerBox));
     QCOMPARE(c.answerBox->text(), QStringLiteral("zz"));
 }
 
@@ -628,8 +623,8 @@ void TestQuiz::ownBoxAndOtherWindowsKeepFocus()
     QVERIFY(run.StartQuiz(1));
     TForm2* form2 = run.Form2();
     QuizControls c(run);
-    pressKey(form2, Qt::Key_Tab);
-    QCOMPARE(focused(), c.check);
+    keyboard::PressIn(form2, Qt::Key_Tab);
+    QCOMPARE(Focused(), c.check);
 
     // One of the window's own boxes, really shown, then answered.
     const auto box = MessageBox::buildConfirmation(form2, QStringLiteral("Do you really want to Quit?"));
@@ -638,7 +633,7 @@ void TestQuiz::ownBoxAndOtherWindowsKeepFocus()
     box->button(QMessageBox::No)->click();
     form2->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form2));
-    QCOMPARE(focused(), c.check);
+    QCOMPARE(Focused(), c.check);
 
     // Another program's window, then back.
     QWidget other;
@@ -646,7 +641,7 @@ void TestQuiz::ownBoxAndOtherWindowsKeepFocus()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     form2->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form2));
-    QCOMPARE(focused(), c.check);
+    QCOMPARE(Focused(), c.check);
 }
 
 void TestQuiz::hintBadges_data()
@@ -678,11 +673,11 @@ void TestQuiz::hintBadges()
     for (int question = 0; question < 20; ++question) {
         const bool isHiragana = sorami::ScriptOf(run.State().CurrentIndex) == sorami::KanaScript::Hiragana;
         QCOMPARE(badges(c), hints ? QString(isHiragana ? "H" : "K") : QString());
-        QTest::keyClicks(focused(), QStringLiteral("zz"));
-        pressKey(run.Form2(), Qt::Key_Return);
+        keyboard::Type(Focused(), QStringLiteral("zz"));
+        keyboard::PressIn(run.Form2(), Qt::Key_Return);
         // The verdict leaves the badge as it was.
         QCOMPARE(badges(c), hints ? QString(isHiragana ? "H" : "K") : QString());
-        pressKey(run.Form2(), Qt::Key_Return);
+        keyboard::PressIn(run.Form2(), Qt::Key_Return);
     }
 }
 
@@ -695,9 +690,9 @@ void TestQuiz::placementsAroundResults()
     QCOMPARE(run.Form2()->pos(), QPoint(100, 60));
     // The learner moves the quiz window during the quiz.
     run.Form2()->move(260, 180);
-    QTest::keyClicks(focused(), QStringLiteral("zz"));
-    pressKey(run.Form2(), Qt::Key_Return);
-    pressKey(run.Form2(), Qt::Key_Return);
+    keyboard::Type(Focused(), QStringLiteral("zz"));
+    keyboard::PressIn(run.Form2(), Qt::Key_Return);
+    keyboard::PressIn(run.Form2(), Qt::Key_Return);
     QVERIFY(QTest::qWaitForWindowActive(run.Form6()));
     QCOMPARE(run.Form6()->pos(), QPoint(260, 180));
     run.Form6()->close();

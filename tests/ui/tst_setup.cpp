@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "engine/QuizState.h"
+#include "tests/support/Keyboard.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/MessageBox.h"
@@ -26,27 +27,9 @@ namespace {
 const QString CantStart = QStringLiteral("Can't Start. Please check your selections.");
 const QString CheckSelections = QStringLiteral("Check your selections.");
 
-QWidget* focused() { return QApplication::focusWidget(); }
+using keyboard::Focused;
 
-// Types each character as a key press carrying that text, also characters
-// no Latin key produces.
-void typeEach(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        Qt::Key key = Qt::Key_unknown;
-        if (c.isDigit())
-            key = Qt::Key(Qt::Key_0 + c.digitValue());
-        else if (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
-            key = Qt::Key(Qt::Key_A + (c.toLatin1() - 'a'));
-        else if (c == QLatin1Char(' '))
-            key = Qt::Key_Space;
-        else if (c == QLatin1Char('-'))
-            key = Qt::Key_Minus;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
-
-QString focusName() { return focused() ? focused()->objectName() : QStringLiteral("(none)"); }
+QString focusName() { return Focused() ? Focused()->objectName() : QStringLiteral("(none)"); }
 
 // The object names the Tab key visits from the name box until it comes back.
 QStringList tabChain(const ProgramDriver& run)
@@ -54,7 +37,7 @@ QStringList tabChain(const ProgramDriver& run)
     QStringList chain;
     run.NameBox()->setFocus(Qt::TabFocusReason);
     for (int step = 0; step < 20; ++step) {
-        QTest::keyClick(focused(), Qt::Key_Tab);
+        keyboard::Press(Focused(), Qt::Key_Tab);
         if (focusName() == QLatin1String("Edit2"))
             break;
         chain << focusName();
@@ -200,10 +183,10 @@ void TestSetup::firstShowingSelectsName()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     auto* name = run.NameBox();
-    QCOMPARE(focused(), name);
+    QCOMPARE(Focused(), name);
     QCOMPARE(name->selectedText(), QStringLiteral("Tarvinel"));
     // Typing replaces the default name.
-    QTest::keyClicks(name, "Aiko");
+    keyboard::Type(name, QStringLiteral("Aiko"));
     QCOMPARE(name->text(), QStringLiteral("Aiko"));
 }
 
@@ -214,15 +197,15 @@ void TestSetup::nameBoxClickEmpties()
     auto* name = run.NameBox();
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(name->text(), QString());
-    QTest::keyClicks(name, "Aiko");
+    keyboard::Type(name, QStringLiteral("Aiko"));
     QTest::mouseClick(name, Qt::LeftButton);
     QCOMPARE(name->text(), QString());
 
     // Reaching it with the Tab key keeps the name.
-    QTest::keyClicks(name, "Ren");
+    keyboard::Type(name, QStringLiteral("Ren"));
     run.MistakenFirstBox()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focused(), name);
+    keyboard::Press(Focused(), Qt::Key_Tab);
+    QCOMPARE(Focused(), name);
     QCOMPARE(name->text(), QStringLiteral("Ren"));
     QCOMPARE(name->selectedText(), QStringLiteral("Ren"));
     // A right click is no click.
@@ -278,7 +261,7 @@ void TestSetup::lengthButtonsEnter()
     QCOMPARE(custom->text(), QStringLiteral("12"));
     auto* radio = run.LengthButton(button);
     QVERIFY(radio->isChecked());
-    QCOMPARE(focused(), radio);
+    QCOMPARE(Focused(), radio);
 }
 
 void TestSetup::arrowKeysChooseLength()
@@ -286,7 +269,7 @@ void TestSetup::arrowKeysChooseLength()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.ChooseLength(2);
-    QTest::keyClick(focused(), Qt::Key_Down);
+    keyboard::Press(Focused(), Qt::Key_Down);
     QCOMPARE(focusName(), QStringLiteral("RadioButton3"));
     QVERIFY(run.LengthButton(3)->isChecked());
     QCOMPARE(run.Form1()->PendingLength(), 50.0);
@@ -345,7 +328,7 @@ void TestSetup::pressAnywhereInTheBox()
     QVERIFY(!styleHitArea(radio).contains(rightOfCaption(radio)));
     QTest::mouseClick(radio, Qt::LeftButton, {}, rightOfCaption(radio));
     QVERIFY(radio->isChecked());
-    QCOMPARE(focused(), radio);
+    QCOMPARE(Focused(), radio);
     QCOMPARE(run.CountBox()->isEnabled(), button == 7);
     QCOMPARE(run.Form1()->PendingLength(), length);
     // The quiz gets the length the learner sees selected.
@@ -365,7 +348,7 @@ void TestSetup::pressDraggedOffStillSelects()
     QTest::mousePress(hard, Qt::LeftButton, {}, QPoint(30, 8));
     QTest::mouseMove(hard, QPoint(hard->width() + 60, 40));
     QTest::mouseRelease(hard, Qt::LeftButton, {}, QPoint(hard->width() + 60, 40));
-    QCOMPARE(focused(), hard);
+    QCOMPARE(Focused(), hard);
     QVERIFY(hard->isChecked());
     QVERIFY(!run.LengthButton(1)->isChecked());
     QCOMPARE(run.Form1()->PendingLength(), 66.0);
@@ -397,14 +380,14 @@ void TestSetup::reactivationRunsNoEnterHandler()
     run.ClickStart();
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
     MessageBox::setNextAnswer(true);
-    run.Form2()->MainMenu2Click();
+    run.ChooseMenuItem(run.Form2(), QStringLiteral("Main Menu"));
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
     QCOMPARE(focusName(), QStringLiteral("RadioButton1"));
     QVERIFY(custom->isEnabled());
 
     // Entering it from another control does run it.
-    QTest::keyClick(focused(), Qt::Key_Backtab);
-    QTest::keyClick(focused(), Qt::Key_Tab);
+    keyboard::Press(Focused(), Qt::Key_Backtab);
+    keyboard::Press(Focused(), Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("RadioButton1"));
     QVERIFY(!custom->isEnabled());
 }
@@ -433,11 +416,11 @@ void TestSetup::customCountTyping()
     run.ChooseLength(7);
     auto* custom = run.CountBox();
     QTest::mouseClick(custom, Qt::LeftButton);
-    QCOMPARE(focused(), custom);
-    typeEach(custom, typed);
+    QCOMPARE(Focused(), custom);
+    keyboard::Type(custom, typed);
     QCOMPARE(custom->text(), kept);
     // Editing keys still work.
-    QTest::keyClick(custom, Qt::Key_Backspace);
+    keyboard::Press(custom, Qt::Key_Backspace);
     QCOMPARE(custom->text(), kept.left(kept.size() - 1));
 }
 
@@ -461,7 +444,7 @@ void TestSetup::customCountPasting()
     auto* custom = run.CountBox();
     QTest::mouseClick(custom, Qt::LeftButton);
     QGuiApplication::clipboard()->setText(clipboard);
-    QTest::keyClick(custom, Qt::Key_V, Qt::ControlModifier);
+    keyboard::Press(custom, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(custom->text(), kept);
 }
 
@@ -559,7 +542,7 @@ void TestSetup::start()
     // The first question is up.
     QVERIFY(run.State().CurrentIndex >= 1 && run.State().CurrentIndex <= 142);
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
-    QCOMPARE(focused(), run.AnswerBox());
+    QCOMPARE(Focused(), run.AnswerBox());
 }
 
 void TestSetup::startOnlyByMouse()
@@ -571,7 +554,7 @@ void TestSetup::startOnlyByMouse()
     QWidget* plaque = run.StartPlaque();
     QCOMPARE(plaque->focusPolicy(), Qt::NoFocus);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        QTest::keyClick(focused(), key);
+        keyboard::Press(Focused(), key);
         QVERIFY(run.Form2()->isHidden());
     }
     // Only the left button starts, and only on the plaque.
@@ -603,7 +586,7 @@ void TestSetup::choicesKeptForNextQuiz()
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(7, QStringLiteral("3")));
     MessageBox::setNextAnswer(true);
-    run.Form2()->MainMenu2Click();
+    run.ChooseMenuItem(run.Form2(), QStringLiteral("Main Menu"));
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
     QVERIFY(run.LengthButton(7)->isChecked());
     QVERIFY(run.HiraganaBox()->isChecked());
@@ -623,17 +606,17 @@ void TestSetup::aboutAndHelpPlacement()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.Form1()->move(200, 150);
-    run.Form1()->About1Click();
+    run.ChooseMenuItem(run.Form1(), QStringLiteral("About..."));
     QVERIFY(run.Form5()->isVisible());
     QCOMPARE(run.Form5()->pos(), QPoint(350, 230));
     run.Form5()->close();
 
     // The help window is shown where it was left, not moved by the menu.
-    run.Form1()->Hiraganahelp1Click();
+    run.ChooseMenuItem(run.Form1(), QStringLiteral("Help..."));
     QVERIFY(run.Form3()->isVisible());
     run.Form3()->close();
     run.Form3()->move(10, 20);
-    run.Form1()->Hiraganahelp1Click();
+    run.ChooseMenuItem(run.Form1(), QStringLiteral("Help..."));
     QVERIFY(run.Form3()->isVisible());
     QCOMPARE(run.Form3()->pos(), QPoint(10, 20));
 }
@@ -644,7 +627,7 @@ void TestSetup::quitAnsweredNo()
     QVERIFY(run.ReachSetup());
     run.ChooseLength(4);
     MessageBox::setNextAnswer(false);
-    run.Form1()->Quit1Click();
+    run.ChooseMenuItem(run.Form1(), QStringLiteral("Quit"));
     QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
     QVERIFY(run.Form1()->isVisible());
     QCOMPARE(focusName(), QStringLiteral("RadioButton4"));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QTest>
@@ -181,8 +182,9 @@ void TestSplash::laterActivationDoesNotRestartTimer()
     const int firstRun = timer->timerId();
     QVERIFY(firstRun > 0);
 
-    // The handler run again, as after the learner came back from the browser.
-    run.Form7()->FormActivate();
+    // Activated again, as after the learner came back from the browser.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(run.Form7(), &activate);
     QCOMPARE(timer->timerId(), firstRun);
 
     // Another window takes the focus and the splash window gets it back.
@@ -200,7 +202,7 @@ void TestSplash::handOver()
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     auto* timer = run.SplashTimer();
-    run.Form7()->Timer1Timer();
+    run.SplashTimeout();
     QVERIFY(run.Form1()->isVisible());
     QVERIFY(run.Form7()->isHidden());
     QVERIFY(!timer->isActive());

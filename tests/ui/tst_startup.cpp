@@ -247,17 +247,15 @@ void TestStartup::programEnds()
     if (inQuiz)
         QVERIFY(run.StartQuiz(1));
     if (action == QLatin1String("close Form6")) {
-        while (!run.State().IsFinished())
-            run.State().RecordCorrect();
-        run.Form2()->Button2Click();
-        QVERIFY(QTest::qWaitForWindowActive(run.Form6()));
+        const int length = static_cast<int>(run.State().QuestionCount);
+        QVERIFY(run.FinishQuiz(length, 0));
     }
     if (action == QLatin1String("close Form3")) {
-        run.Form1()->Hiraganahelp1Click();
+        run.ChooseMenuItem(run.Form1(), QStringLiteral("Help..."));
         QVERIFY(QTest::qWaitForWindowActive(run.Form3()));
     }
     if (action == QLatin1String("close Form5")) {
-        run.Form1()->About1Click();
+        run.ChooseMenuItem(run.Form1(), QStringLiteral("About..."));
         QVERIFY(QTest::qWaitForWindowActive(run.Form5()));
     }
     if (action.endsWith(QLatin1String("yes")))
@@ -269,15 +267,15 @@ void TestStartup::programEnds()
         if (action == QLatin1String("close Form7"))
             run.Form7()->close();
         else if (action == QLatin1String("hand over"))
-            run.Form7()->Timer1Timer();
+            run.SplashTimeout();
         else if (action == QLatin1String("close Form1"))
             run.Form1()->close();
         else if (action == QLatin1String("close Form2"))
             run.Form2()->close();
         else if (action.startsWith(QLatin1String("setup quit")))
-            run.Form1()->Quit1Click();
+            run.ChooseMenuItem(run.Form1(), QStringLiteral("Quit"));
         else if (action.startsWith(QLatin1String("quiz quit")))
-            run.Form2()->Quit1Click();
+            run.ChooseMenuItem(run.Form2(), QStringLiteral("Quit"));
         else if (action == QLatin1String("hide all")) {
             for (QWidget* window : {static_cast<QWidget*>(run.Form7()), static_cast<QWidget*>(run.Form1()),
                                     static_cast<QWidget*>(run.Form2())})

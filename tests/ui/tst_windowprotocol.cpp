@@ -137,14 +137,14 @@ QWidget* TestWindowProtocol::openOverlay(const QString& which, const QString& fr
     const bool help = which == QLatin1String("help");
     if (from == QLatin1String("quiz")) {
         if (help)
-            m_run->Form2()->N1Click();
+            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Help..."));
         else
-            m_run->Form2()->About1Click();
+            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
     } else {
         if (help)
-            m_run->Form1()->Hiraganahelp1Click();
+            m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
         else
-            m_run->Form1()->About1Click();
+            m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
     }
     QWidget* overlay = help ? static_cast<QWidget*>(m_run->Form3()) : static_cast<QWidget*>(m_run->Form5());
     return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
@@ -211,7 +211,7 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
     QTest::keyClick(answer, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), m_run->NextButton());
     MessageBox::setNextAnswer(true);
-    m_run->Form2()->MainMenu2Click();
+    m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Main Menu"));
     QVERIFY(m_run->Form2()->isHidden());
     deliverActivation(m_run->Form2());
     QCoreApplication::processEvents();
@@ -311,12 +311,12 @@ void TestWindowProtocol::resultsReadyBeforeFirstPaint()
     sorami::QuizState& state = m_run->State();
     state.RecordCorrect();
     state.RecordCorrect();
-    state.RecordMistake();
+    m_run->AnswerByKeys(false);
 
     // The window manager's activation comes after the first frame, if at all.
     ActivationHeldBack heldBack(m_run->Form6());
     FirstPaint paint(m_run->Form6());
-    m_run->Form2()->Button2Click();
+    m_run->ClickNext();
     QTRY_VERIFY(paint.Seen());
     QCOMPARE(paint.Place(), quizPlace);
     QCOMPARE(paint.Texts(), (QStringList{QStringLiteral("Aiko"), QStringLiteral("3"), QStringLiteral("2"),
