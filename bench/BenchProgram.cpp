@@ -316,7 +316,7 @@ int main(int argc, char* argv[])
         }
         QTimer::singleShot(0, [&] {
             // A box the run did not expect must not wait for an answer.
-            MessageBox::startRecording();
+            MessageBox::StartRecording();
             try {
                 if (nextSamples > 0)
                     NextRun(program, nextSamples);
@@ -326,12 +326,12 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "bench_program: %s\n", failure.what());
                 ++failures;
             }
-            if (!MessageBox::recordedTexts().isEmpty()) {
+            if (!MessageBox::RecordedTexts().isEmpty()) {
                 std::fprintf(stderr, "bench_program: unexpected message: %s\n",
-                             qPrintable(MessageBox::recordedTexts().join(QStringLiteral(" | "))));
+                             qPrintable(MessageBox::RecordedTexts().join(QStringLiteral(" | "))));
                 ++failures;
             }
-            MessageBox::stopRecording();
+            MessageBox::StopRecording();
             QCoreApplication::exit(0);
         });
     };

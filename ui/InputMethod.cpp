@@ -50,7 +50,7 @@ private:
 
 } // namespace
 
-void TakeKeysAsTyped(QWidget* box)
+void inputmethod::TakeKeysAsTyped(QWidget* box)
 {
     if (box->findChild<QObject*>(KeysAsTyped::Name, Qt::FindDirectChildrenOnly))
         return;

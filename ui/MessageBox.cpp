@@ -65,7 +65,7 @@ void makeRoomForCaption(QMessageBox& box)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MessageBox::buildInformation(QWidget* parent, const QString& text)
+std::unique_ptr<QMessageBox> MessageBox::BuildInformation(QWidget* parent, const QString& text)
 {
     auto box = makeBox(parent);
     box->setWindowTitle(QCoreApplication::applicationName());
@@ -78,7 +78,7 @@ std::unique_ptr<QMessageBox> MessageBox::buildInformation(QWidget* parent, const
     return box;
 }
 
-std::unique_ptr<QMessageBox> MessageBox::buildConfirmation(QWidget* parent, const QString& question)
+std::unique_ptr<QMessageBox> MessageBox::BuildConfirmation(QWidget* parent, const QString& question)
 {
     auto box = makeBox(parent);
     box->setWindowTitle(QStringLiteral("Confirm"));
@@ -92,23 +92,23 @@ std::unique_ptr<QMessageBox> MessageBox::buildConfirmation(QWidget* parent, cons
     return box;
 }
 
-bool MessageBox::answeredYes(const QMessageBox& box)
+bool MessageBox::AnsweredYes(const QMessageBox& box)
 {
     const QAbstractButton* yes = box.button(QMessageBox::Yes);
     return yes != nullptr && box.clickedButton() == yes;
 }
 
-void MessageBox::information(QWidget* parent, const QString& text)
+void MessageBox::Information(QWidget* parent, const QString& text)
 {
     if (recorder().active) {
         recorder().texts.append(text);
         return;
     }
-    auto box = buildInformation(parent, text);
+    auto box = BuildInformation(parent, text);
     box->exec();
 }
 
-bool MessageBox::confirm(QWidget* parent, const QString& question)
+bool MessageBox::Confirm(QWidget* parent, const QString& question)
 {
     if (recorder().active) {
         recorder().texts.append(question);
@@ -118,26 +118,26 @@ bool MessageBox::confirm(QWidget* parent, const QString& question)
         recorder().answers.pop_front();
         return yes;
     }
-    auto box = buildConfirmation(parent, question);
+    auto box = BuildConfirmation(parent, question);
     box->exec();
-    return answeredYes(*box);
+    return AnsweredYes(*box);
 }
 
-void MessageBox::startRecording()
+void MessageBox::StartRecording()
 {
     recorder() = Recorder{};
     recorder().active = true;
 }
 
-void MessageBox::stopRecording() { recorder() = Recorder{}; }
+void MessageBox::StopRecording() { recorder() = Recorder{}; }
 
-void MessageBox::setNextAnswer(bool yes) { recorder().answers.push_back(yes); }
+void MessageBox::SetNextAnswer(bool yes) { recorder().answers.push_back(yes); }
 
-QStringList MessageBox::recordedTexts() { return recorder().texts; }
+QStringList MessageBox::RecordedTexts() { return recorder().texts; }
 
-QString MessageBox::lastText() { return recorder().texts.isEmpty() ? QString() : recorder().texts.last(); }
+QString MessageBox::LastText() { return recorder().texts.isEmpty() ? QString() : recorder().texts.last(); }
 
-void MessageBox::clearRecorded()
+void MessageBox::ClearRecorded()
 {
     recorder().texts.clear();
     recorder().answers.clear();

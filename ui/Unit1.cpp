@@ -193,7 +193,7 @@ void TForm1::BuildControls(QWidget* client)
         m_countBox->setFont(small);
     }
     m_countBox->setMaxLength(3);
-    TakeKeysAsTyped(m_countBox);
+    inputmethod::TakeKeysAsTyped(m_countBox);
     m_countBox->setEnabled(false);
 
     QFont scriptFont = look::Verdana(12, true);
@@ -276,7 +276,7 @@ void TForm1::Image2Click()
     // Before any box: a refused start keeps a custom count it read, as the next start reads it.
     m_pendingLength = outcome.PendingLength;
     if (!outcome.Quiz) {
-        MessageBox::information(this, outcome.Refusal);
+        MessageBox::Information(this, outcome.Refusal);
         return;
     }
 
@@ -290,7 +290,7 @@ void TForm1::Image2Click()
 
 void TForm1::Quit1Click()
 {
-    if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
+    if (MessageBox::Confirm(this, QStringLiteral("Do you really want to Quit?")))
         m_protocol.Quit();
 }
 

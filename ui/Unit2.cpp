@@ -129,7 +129,7 @@ void TForm2::BuildControls(QWidget* client)
     m_answerBox->setMaxLength(4);
     textrules::KeepWholeCharacters(m_answerBox, false);
     m_answerBox->installEventFilter(this);
-    TakeKeysAsTyped(m_answerBox);
+    inputmethod::TakeKeysAsTyped(m_answerBox);
 
     m_checkButton = new QPushButton(QStringLiteral("[:: Check ::]"), client);
     m_checkButton->setObjectName(QStringLiteral("Button1"));
@@ -223,7 +223,7 @@ void TForm2::Aktivuoti()
 void TForm2::Tikrinti()
 {
     const auto strangeError = [this] {
-        MessageBox::information(this, QStringLiteral("Strange error occured."));
+        MessageBox::Information(this, QStringLiteral("Strange error occured."));
     };
     try {
         const QString typed = m_answerBox->text();
@@ -319,7 +319,7 @@ void TForm2::Edit1KeyDown(int key)
 
 void TForm2::MainMenu2Click()
 {
-    if (!MessageBox::confirm(
+    if (!MessageBox::Confirm(
             this, QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
         return;
     hide();
@@ -330,7 +330,7 @@ void TForm2::MainMenu2Click()
 
 void TForm2::Quit1Click()
 {
-    if (MessageBox::confirm(this, QStringLiteral("Do you really want to Quit?")))
+    if (MessageBox::Confirm(this, QStringLiteral("Do you really want to Quit?")))
         m_protocol.Quit();
 }
 

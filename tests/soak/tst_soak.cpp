@@ -526,13 +526,13 @@ Expectation Session::triggerMenu(QWidget* window, QAction* action, Phase phase)
     e.action = QStringLiteral("menu %1.%2").arg(window->objectName(), action->objectName());
     if (action == run().QuitItem(window)) {
         // Yes ends the program and is kept for the end of a sequence.
-        MessageBox::setNextAnswer(false);
+        MessageBox::SetNextAnswer(false);
         e.messages = QStringList{QuitQuestion};
         e.unchanged = true;
         e.focusKept = true;
     } else if (window == form2() && action == run().MainMenuItem()) {
         const bool yes = chance(50);
-        MessageBox::setNextAnswer(yes);
+        MessageBox::SetNextAnswer(yes);
         e.action += yes ? QStringLiteral(" (Yes)") : QStringLiteral(" (No)");
         e.messages = QStringList{MainMenuQuestion};
         if (!yes) {
@@ -1115,7 +1115,7 @@ QString Session::stepAndCheck(const std::function<Expectation()>& act)
     const QString printBeforeNoFocus = fingerprint(false);
     const auto recentBefore = state().RecentIndices;
     const QPoint setupBefore = form1()->pos();
-    MessageBox::clearRecorded();
+    MessageBox::ClearRecorded();
 
     const Expectation e = act();
     m_log.push_back(QStringLiteral("[%1] %2").arg(phaseName(before), e.action));
@@ -1132,7 +1132,7 @@ QString Session::stepAndCheck(const std::function<Expectation()>& act)
     if (!allowed.count(after))
         return QStringLiteral("ended in phase %1 (%2)").arg(phaseName(after), visibleNames());
 
-    const QStringList said = MessageBox::recordedTexts();
+    const QStringList said = MessageBox::RecordedTexts();
     if (said.contains(QStringLiteral("Strange error occured.")))
         return QStringLiteral("the quiz window reported a failure");
     if (!(e.messages == QStringList{QStringLiteral("*")}) && said != e.messages)
@@ -1204,7 +1204,7 @@ QString Session::endProgram(Phase phase)
     const QString what = quit ? QStringLiteral("File, Quit answered Yes on %1").arg(closing->objectName())
                               : QStringLiteral("close %1 through its frame").arg(closing->objectName());
     m_log.push_back(QStringLiteral("[%1] %2").arg(phaseName(phase), what));
-    MessageBox::clearRecorded();
+    MessageBox::ClearRecorded();
 
     // The program ends when its event loop returns; give it a bounded time.
     QTimer guard;
@@ -1213,7 +1213,7 @@ QString Session::endProgram(Phase phase)
     guard.start(3000);
     QTimer::singleShot(0, form7(), [quit, closing] {
         if (quit) {
-            MessageBox::setNextAnswer(true);
+            MessageBox::SetNextAnswer(true);
             quit->trigger();
         } else {
             closing->close();
@@ -1224,9 +1224,9 @@ QString Session::endProgram(Phase phase)
     if (code != 0)
         return QStringLiteral("%1 did not end the program (exit code %2)").arg(what).arg(code);
     const QStringList expected = quit ? QStringList{QuitQuestion} : QStringList{};
-    if (MessageBox::recordedTexts() != expected)
+    if (MessageBox::RecordedTexts() != expected)
         return QStringLiteral("%1 asked [%2]")
-            .arg(what, MessageBox::recordedTexts().join(QStringLiteral(" / ")));
+            .arg(what, MessageBox::RecordedTexts().join(QStringLiteral(" / ")));
     return {};
 }
 

@@ -23,7 +23,7 @@ const bool s_platformChosen = [] {
 StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
     : ProgramHolder(std::move(kanaSource)), ProgramDriver(program)
 {
-    MessageBox::startRecording();
+    MessageBox::StartRecording();
     program.Start(*qApp);
     // The windows after the splash window are built once it is on screen.
     if (!QTest::qWaitFor([this] { return program.Started(); }, 5000))
@@ -33,7 +33,7 @@ StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
 StartedProgram::~StartedProgram()
 {
     program.Finish();
-    MessageBox::stopRecording();
+    MessageBox::StopRecording();
 }
 
 bool EndsTheProgram(const std::function<void()>& action)

@@ -338,7 +338,7 @@ void TestQuiz::keyboardOnlyQuiz()
     QVERIFY(c.answerBox->isEnabledTo(form2));
     QVERIFY(c.check->isEnabledTo(form2));
     QVERIFY(!c.next->isEnabledTo(form2));
-    QVERIFY(MessageBox::recordedTexts().isEmpty());
+    QVERIFY(MessageBox::RecordedTexts().isEmpty());
 }
 
 void TestQuiz::enterChecksOnce_data()
@@ -472,7 +472,7 @@ void TestQuiz::strangeError()
     run.State().CurrentIndex = 0;
     keyboard::Type(Focused(), QStringLiteral("ka"));
     keyboard::PressIn(run.Form2(), Qt::Key_Return);
-    QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Strange error occured.")});
+    QCOMPARE(MessageBox::RecordedTexts(), QStringList{QStringLiteral("Strange error occured.")});
     // What ran before the failure stays done; nothing was recorded.
     QVERIFY(c.next->isEnabled());
     QVERIFY(c.answerBox->isEnabled());
@@ -514,10 +514,10 @@ void TestQuiz::mainMenu()
     QWidget* focusBefore = Focused();
     const double asked = run.State().AskedCount;
 
-    MessageBox::setNextAnswer(yes);
+    MessageBox::SetNextAnswer(yes);
     run.ChooseMenuItem(form2, QStringLiteral("Main Menu"));
     QCOMPARE(
-        MessageBox::recordedTexts(),
+        MessageBox::RecordedTexts(),
         QStringList{QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")});
 
     if (!yes) {
@@ -559,9 +559,9 @@ void TestQuiz::quitAnsweredNo()
     keyboard::Type(Focused(), QStringLiteral("ka"));
     keyboard::PressIn(run.Form2(), Qt::Key_Tab);
     QCOMPARE(Focused(), c.check);
-    MessageBox::setNextAnswer(false);
+    MessageBox::SetNextAnswer(false);
     run.ChooseMenuItem(run.Form2(), QStringLiteral("Quit"));
-    QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
+    QCOMPARE(MessageBox::RecordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
     QVERIFY(run.Form2()->isVisible());
     QCOMPARE(Focused(), c.check);
     QCOMPARE(c.answerBox->text(), QStringLiteral("ka"));
@@ -627,7 +627,7 @@ void TestQuiz::ownBoxAndOtherWindowsKeepFocus()
     QCOMPARE(Focused(), c.check);
 
     // One of the window's own boxes, really shown, then answered.
-    const auto box = MessageBox::buildConfirmation(form2, QStringLiteral("Do you really want to Quit?"));
+    const auto box = MessageBox::BuildConfirmation(form2, QStringLiteral("Do you really want to Quit?"));
     box->show();
     QVERIFY(QTest::qWaitForWindowActive(box.get()));
     box->button(QMessageBox::No)->click();

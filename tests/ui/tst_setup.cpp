@@ -379,7 +379,7 @@ void TestSetup::reactivationRunsNoEnterHandler()
     custom->setEnabled(true);
     run.ClickStart();
     QVERIFY(QTest::qWaitForWindowActive(run.Form2()));
-    MessageBox::setNextAnswer(true);
+    MessageBox::SetNextAnswer(true);
     run.ChooseMenuItem(run.Form2(), QStringLiteral("Main Menu"));
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
     QCOMPARE(focusName(), QStringLiteral("RadioButton1"));
@@ -525,14 +525,14 @@ void TestSetup::start()
     run.ClickStart();
 
     if (!message.isEmpty()) {
-        QCOMPARE(MessageBox::recordedTexts(), QStringList{message});
+        QCOMPARE(MessageBox::RecordedTexts(), QStringList{message});
         QVERIFY(run.Form1()->isVisible());
         QVERIFY(run.Form2()->isHidden());
         QCOMPARE(run.State().WrongCount, 4);
         QCOMPARE(run.State().QuestionCount, 0.0);
         return;
     }
-    QVERIFY(MessageBox::recordedTexts().isEmpty());
+    QVERIFY(MessageBox::RecordedTexts().isEmpty());
     QVERIFY(run.Form2()->isVisible());
     QVERIFY(run.Form1()->isHidden());
     QCOMPARE(run.State().QuestionCount, questions);
@@ -585,7 +585,7 @@ void TestSetup::choicesKeptForNextQuiz()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     QVERIFY(run.StartQuiz(7, QStringLiteral("3")));
-    MessageBox::setNextAnswer(true);
+    MessageBox::SetNextAnswer(true);
     run.ChooseMenuItem(run.Form2(), QStringLiteral("Main Menu"));
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
     QVERIFY(run.LengthButton(7)->isChecked());
@@ -626,9 +626,9 @@ void TestSetup::quitAnsweredNo()
     StartedProgram run;
     QVERIFY(run.ReachSetup());
     run.ChooseLength(4);
-    MessageBox::setNextAnswer(false);
+    MessageBox::SetNextAnswer(false);
     run.ChooseMenuItem(run.Form1(), QStringLiteral("Quit"));
-    QCOMPARE(MessageBox::recordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
+    QCOMPARE(MessageBox::RecordedTexts(), QStringList{QStringLiteral("Do you really want to Quit?")});
     QVERIFY(run.Form1()->isVisible());
     QCOMPARE(focusName(), QStringLiteral("RadioButton4"));
 }

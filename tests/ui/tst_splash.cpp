@@ -242,7 +242,7 @@ void TestSplash::linkOpensMakerPage()
 
     QTest::mouseClick(run.SplashLink(), Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://tarvinel.example/"))});
-    QVERIFY(MessageBox::recordedTexts().isEmpty());
+    QVERIFY(MessageBox::RecordedTexts().isEmpty());
     QVERIFY(run.Form7()->isVisible());
     QCOMPARE(timer->timerId(), counting);
 

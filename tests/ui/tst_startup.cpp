@@ -161,7 +161,7 @@ void TestStartup::splashClosedWhileStarting()
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(42); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(run.Form1()->isHidden());
-    QVERIFY(MessageBox::recordedTexts().isEmpty());
+    QVERIFY(MessageBox::RecordedTexts().isEmpty());
 }
 
 void TestStartup::hiddenWindowShownWholeAgain()
@@ -259,9 +259,9 @@ void TestStartup::programEnds()
         QVERIFY(QTest::qWaitForWindowActive(run.Form5()));
     }
     if (action.endsWith(QLatin1String("yes")))
-        MessageBox::setNextAnswer(true);
+        MessageBox::SetNextAnswer(true);
     if (action.endsWith(QLatin1String("no")))
-        MessageBox::setNextAnswer(false);
+        MessageBox::SetNextAnswer(false);
 
     const bool ended = EndsTheProgram([&] {
         if (action == QLatin1String("close Form7"))
@@ -289,7 +289,7 @@ void TestStartup::programEnds()
     });
     QCOMPARE(ended, ends);
     if (action.contains(QLatin1String("quit")))
-        QCOMPARE(MessageBox::lastText(), QStringLiteral("Do you really want to Quit?"));
+        QCOMPARE(MessageBox::LastText(), QStringLiteral("Do you really want to Quit?"));
     if (ends)
         QVERIFY(!run.Form7()->isVisible());
     else if (action.endsWith(QLatin1String("no")))
@@ -299,14 +299,14 @@ void TestStartup::programEnds()
 void TestStartup::messageBoxLooks()
 {
     StartedProgram run;
-    const auto plain = MessageBox::buildInformation(run.Form1(), QStringLiteral("Check your selections."));
+    const auto plain = MessageBox::BuildInformation(run.Form1(), QStringLiteral("Check your selections."));
     QCOMPARE(plain->windowTitle(), QStringLiteral("Sorami [Hiragana and Katakana]"));
     QCOMPARE(plain->text(), QStringLiteral("Check your selections."));
     QCOMPARE(plain->icon(), QMessageBox::NoIcon);
     QCOMPARE(plain->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
 
     const auto question =
-        MessageBox::buildConfirmation(run.Form1(), QStringLiteral("Do you really want to Quit?"));
+        MessageBox::BuildConfirmation(run.Form1(), QStringLiteral("Do you really want to Quit?"));
     QCOMPARE(question->windowTitle(), QStringLiteral("Confirm"));
     QCOMPARE(question->text(), QStringLiteral("Do you really want to Quit?"));
     QCOMPARE(question->icon(), QMessageBox::Question);
@@ -333,7 +333,7 @@ void TestStartup::confirmationAnswers()
 
     StartedProgram run;
     // Shown without a nested event loop, so the test drives it.
-    const auto box = MessageBox::buildConfirmation(nullptr, QStringLiteral("Do you really want to Quit?"));
+    const auto box = MessageBox::BuildConfirmation(nullptr, QStringLiteral("Do you really want to Quit?"));
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     if (how == QLatin1String("click yes"))
@@ -347,7 +347,7 @@ void TestStartup::confirmationAnswers()
     else
         box->close();
     QTRY_VERIFY(!box->isVisible());
-    QCOMPARE(MessageBox::answeredYes(*box), yes);
+    QCOMPARE(MessageBox::AnsweredYes(*box), yes);
 }
 
 SORAMI_TEST_MAIN(TestStartup)

@@ -210,7 +210,7 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
     QTest::keyClicks(answer, QStringLiteral("ka"));
     QTest::keyClick(answer, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), m_run->NextButton());
-    MessageBox::setNextAnswer(true);
+    MessageBox::SetNextAnswer(true);
     m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Main Menu"));
     QVERIFY(m_run->Form2()->isHidden());
     deliverActivation(m_run->Form2());

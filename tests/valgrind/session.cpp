@@ -193,11 +193,11 @@ private:
     {
         Step("quit");
         QAction* quit = m_run.QuitItem(m_run.Form1());
-        if (!MessageBox::recordedTexts().isEmpty())
+        if (!MessageBox::RecordedTexts().isEmpty())
             return Fail("quit", "a message box came up during the session");
-        MessageBox::setNextAnswer(true);
+        MessageBox::SetNextAnswer(true);
         quit->trigger();
-        if (MessageBox::recordedTexts() != QStringList{QStringLiteral("Do you really want to Quit?")})
+        if (MessageBox::RecordedTexts() != QStringList{QStringLiteral("Do you really want to Quit?")})
             return Fail("quit", "the program did not ask before quitting");
         return true;
     }
