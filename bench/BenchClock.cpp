@@ -1,3 +1,4 @@
+// Clocks and the memory figure of the window benchmarks, read from the kernel.
 #include "bench/BenchClock.h"
 
 #include <algorithm>

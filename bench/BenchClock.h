@@ -1,10 +1,10 @@
+// Clocks and the memory figure of the window benchmarks, read from the Linux
+// kernel. Plain C++: the launcher uses them without Qt.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// Clocks and the memory figure of the window benchmarks, read from the Linux
-// kernel. Plain C++: the launcher uses them without Qt.
 namespace bench {
 
 // CLOCK_MONOTONIC in nanoseconds: one time line for every process of a run,

@@ -1,3 +1,4 @@
+// What the measured window programs share: the first-paint application and reports.
 #include "bench/BenchSupport.h"
 
 #include <QWidget>

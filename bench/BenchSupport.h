@@ -1,3 +1,5 @@
+// What the measured window programs share: an application object that
+// notices the first painted frame of one window, and the way they report.
 #pragma once
 
 #include <QApplication>
@@ -8,8 +10,6 @@
 
 #include "bench/BenchClock.h"
 
-// What the measured window programs share: an application object that
-// notices the first painted frame of one window, and the way they report.
 namespace bench {
 
 // The application object of a measured program. Before the first frame of the

@@ -1,3 +1,4 @@
+// The kana the quiz asks: their pictures, readings and scripts.
 #pragma once
 
 #include <array>

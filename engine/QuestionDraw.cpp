@@ -1,3 +1,4 @@
+// Drawing the next kana of a quiz, and where its random numbers come from.
 #include "engine/QuestionDraw.h"
 
 #include "engine/KanaCatalogue.h"

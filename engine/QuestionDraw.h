@@ -1,3 +1,4 @@
+// Drawing the next kana of a quiz, and where its random numbers come from.
 #pragma once
 
 #include <cstdint>

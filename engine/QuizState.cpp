@@ -1,3 +1,4 @@
+// The state of a run's quiz: starting, judging, recording and the results.
 #include "engine/QuizState.h"
 
 #include "engine/KanaCatalogue.h"

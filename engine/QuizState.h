@@ -1,3 +1,4 @@
+// The state of a run's quiz: its settings, counts, recent kana and mistakes.
 #pragma once
 
 #include <array>

@@ -70,7 +70,7 @@ run)
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     build build-test -DBUILD_TESTING=ON -DSORAMI_WERROR=ON
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build-test --output-on-failure --timeout 600
+    ctest --test-dir build-test --output-on-failure --timeout 600
     ;;
 sanitize)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
@@ -84,7 +84,7 @@ sanitize)
     # The attacks from outside (label attacks) and the big desktops' window managers (label matrix)
     # run in the everyday suite only: half an hour there, about twice that instrumented, for the
     # same code paths the other desktop checks take here.
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE "attacks|matrix"
+    ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE "attacks|matrix"
     ;;
 memcheck)
     install_missing "${build_packages[@]}" "${memcheck_packages[@]}"
@@ -92,7 +92,7 @@ memcheck)
         -DSORAMI_VALGRIND=ON >/dev/null
     # Only the session program is checked here; the rest of the suite runs in the other builds.
     cmake --build build-valgrind --parallel "$(nproc)" --target sorami_session
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build-valgrind --output-on-failure -L valgrind
+    ctest --test-dir build-valgrind --output-on-failure -L valgrind
     ;;
 artwork)
     install_missing "${build_packages[@]}" "${artwork_packages[@]}"

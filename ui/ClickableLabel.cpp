@@ -1,3 +1,4 @@
+// The clickable label: what counts as a click, and how assistive technology sees it.
 #include "ui/ClickableLabel.h"
 
 #include <QAccessibleWidget>

@@ -1,3 +1,4 @@
+// The label that pictures and links are made of, clickable and announced as a button or link.
 #pragma once
 
 #include <QAccessible>

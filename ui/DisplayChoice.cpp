@@ -1,3 +1,4 @@
+// The choice of window system, from what the environment says about the desktop.
 #include "ui/DisplayChoice.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The choice of window system (X11, Wayland or none) made before Qt starts.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The program's speed work: the pieces the benchmark targets need, and their switch.
 #include "ui/FastPaths.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The program's speed work, each piece with the plain Qt way it stands in for.
 #pragma once
 
 #include <QIcon>

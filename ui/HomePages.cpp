@@ -1,3 +1,4 @@
+// Opening the home pages in the desktop's browser, or through a test's stand-in.
 #include "ui/HomePages.h"
 
 #include <QDesktopServices>

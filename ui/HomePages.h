@@ -1,3 +1,4 @@
+// The home pages the program links to, and the one way they are opened.
 #pragma once
 
 #include <QString>

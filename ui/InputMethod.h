@@ -1,3 +1,4 @@
+// Keeping input methods out of the boxes that take keys as typed.
 #pragma once
 
 class QWidget;

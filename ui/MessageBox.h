@@ -1,3 +1,4 @@
+// The program's message and confirmation boxes, shown or recorded in one place.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Where the windows stand on the screen, kept inside its available area.
 #include "ui/Placement.h"
 
 #include <QElapsedTimer>

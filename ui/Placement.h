@@ -1,3 +1,4 @@
+// Where the windows stand on the screen.
 #pragma once
 
 #include <QMargins>

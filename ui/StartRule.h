@@ -1,3 +1,4 @@
+// The setup window's start rule, without the window.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Starting the program: the application settings, the quiz state and the six windows.
 #include "ui/Startup.h"
 
 #include <QApplication>

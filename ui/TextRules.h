@@ -1,3 +1,4 @@
+// What the edit boxes keep of the text typed or pasted into them.
 #pragma once
 
 #include <QString>

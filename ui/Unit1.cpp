@@ -1,10 +1,10 @@
+// The setup window: script, length and options of the next quiz, and the start plaque.
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -19,7 +19,6 @@
 #include "ui/ClickableLabel.h"
 #include "ui/InputMethod.h"
 #include "ui/MessageBox.h"
-#include "ui/Placement.h"
 #include "ui/StartRule.h"
 #include "ui/TextRules.h"
 #include "ui/Unit2.h"
@@ -38,7 +37,8 @@ bool isDigitText(const QString& text)
 }
 
 // Refuses every typed character but 0 to 9. Control keys (editing, moving,
-// the clipboard shortcuts) pass, and pasted text is not filtered.
+// the clipboard shortcuts) pass, and pasted text is not filtered. Text an input method
+// commits never gets in: the box takes the keys as typed (inputmethod::TakeKeysAsTyped).
 class DigitsOnlyFilter final : public QObject {
 public:
     explicit DigitsOnlyFilter(QObject* parent) : QObject(parent) {}
@@ -52,10 +52,6 @@ protected:
             const bool printable = !text.isEmpty() && text.at(0).isPrint();
             const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
             if (printable && !command && !isDigitText(text))
-                return true;
-        } else if (event->type() == QEvent::InputMethod) {
-            const auto* input = static_cast<QInputMethodEvent*>(event);
-            if (!isDigitText(input->commitString()))
                 return true;
         }
         return QObject::eventFilter(watched, event);
@@ -280,12 +276,8 @@ void TForm1::Image2Click()
         return;
     }
 
-    TForm2* form2 = m_protocol.Windows().Form2;
-    m_protocol.ShowActive(form2);
-    hide();
-    m_state.BeginQuiz(*outcome.Quiz);
-    m_protocol.PlaceQuizAtSetup();
-    form2->Aktivuoti();
+    const sorami::QuizSettings settings = *outcome.Quiz;
+    m_protocol.StartQuiz([this, settings] { m_state.BeginQuiz(settings); });
 }
 
 void TForm1::Quit1Click()
@@ -302,15 +294,6 @@ void TForm1::FormClose()
 {
     // Closing the setup window through its frame ends the program, unasked.
     m_protocol.Quit();
-}
-
-void TForm1::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shownBefore) {
-        m_shownBefore = true;
-        placement::CentreOuter(this);
-    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

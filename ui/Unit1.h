@@ -1,3 +1,4 @@
+// The setup window: script, length and options of the next quiz, and the start plaque.
 #pragma once
 
 #include <QMainWindow>
@@ -24,7 +25,6 @@ public:
     double PendingLength() const { return m_pendingLength; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,7 +52,6 @@ private:
     sorami::QuizState& m_state;
     WindowProtocol& m_protocol;
     double m_pendingLength = 0;
-    bool m_shownBefore = false;
 
     ClickableLabel* m_background = nullptr;
     ClickableLabel* m_startPlaque = nullptr;

@@ -1,3 +1,4 @@
+// The quiz window: one kana picture at a time, the answer box, the verdict and the progress.
 #include "ui/Unit2.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol,
 
     FormCreate();
     protocol.WatchActivation(this, [this] { FormActivate(); });
+    connect(&protocol, &WindowProtocol::QuizStarted, this, [this] { Aktivuoti(); });
 }
 
 void TForm2::BuildControls(QWidget* client)
@@ -172,8 +174,7 @@ void TForm2::BuildMenu()
 void TForm2::FormCreate()
 {
     ShowProgress(QString());
-    m_kanaPicture->move(m_kanaPicture->x(), 90);
-    m_kanaPicture->move(30, m_kanaPicture->y());
+    m_kanaPicture->move(30, 90);
 }
 
 void TForm2::FormActivate()
@@ -281,7 +282,7 @@ void TForm2::ResetControls()
     // that does not activate the window when it is shown again.
     m_answerBox->setFocus(Qt::OtherFocusReason);
     // Back at the place where it stood when the quiz began.
-    m_protocol.ShowInPlace(m_protocol.Windows().Form1);
+    m_protocol.ShowSetupInPlace();
 }
 
 void TForm2::anuliuoti2()
@@ -322,9 +323,7 @@ void TForm2::MainMenu2Click()
     if (!MessageBox::Confirm(
             this, QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
         return;
-    hide();
-    m_protocol.ShowActive(m_protocol.Windows().Form1);
-    m_protocol.PlaceSetupAtQuiz();
+    m_protocol.BackToSetup();
     anuliuoti();
 }
 

@@ -1,3 +1,4 @@
+// The quiz window: one kana picture at a time, the answer box, the verdict and the progress.
 #pragma once
 
 #include <QMainWindow>
@@ -23,15 +24,13 @@ public:
     TForm2(sorami::QuizState& state, WindowProtocol& protocol,
            std::unique_ptr<sorami::RandomSource> kanaSource = {}, QWidget* parent = nullptr);
 
-    // Open to the setup window, which puts up the first question through it
-    // when it starts a quiz.
-    void Aktivuoti();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts up the next question; the first when the coordinator says a quiz has started.
+    void Aktivuoti();
     void FormCreate();
     void FormActivate();
 

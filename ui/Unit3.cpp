@@ -1,3 +1,4 @@
+// The help window: the kana chart.
 #include "ui/Unit3.h"
 
 #include <QCloseEvent>

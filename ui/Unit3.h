@@ -1,3 +1,4 @@
+// The help window: the kana chart.
 #pragma once
 
 #include <QSize>

@@ -1,3 +1,4 @@
+// The about window: the program's and the maker's names and links, over its picture.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The results window: the figures of the quiz just finished, over its picture.
 #include "ui/Unit6.h"
 
 #include <QCloseEvent>

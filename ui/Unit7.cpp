@@ -1,3 +1,4 @@
+// The splash window: the opening picture, the maker's link and the hand-over to setup.
 #include "ui/Unit7.h"
 
 #include <QCloseEvent>
@@ -80,9 +81,7 @@ void TForm7::FormActivate()
 
 void TForm7::Timer1Timer()
 {
-    // Setup first, then hide: one of the two windows is visible at every moment.
-    m_protocol.ShowActive(m_protocol.Windows().Form1);
-    hide();
+    m_protocol.HandOverFromSplash();
     m_handOverTimer->stop();
     m_unactivatedHandOver->stop();
 }

@@ -1,3 +1,4 @@
+// The splash window: the opening picture, the maker's link and the hand-over to setup.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// Keeping a locking window above the windows it locks on a Wayland desktop.
 #include "ui/WaylandStacking.h"
 
 #include <QGuiApplication>

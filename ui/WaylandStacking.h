@@ -1,3 +1,4 @@
+// Keeping a locking window above the windows it locks on a Wayland desktop.
 #pragma once
 
 #include <initializer_list>

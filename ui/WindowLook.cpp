@@ -1,3 +1,4 @@
+// The looks the windows share: captions, fonts, palette, artwork and frames.
 #include "ui/WindowLook.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// The coordinator of the windows: activations, locking, the hand-overs between windows, and ending.
 #include "ui/WindowProtocol.h"
 
 #include <QAbstractNativeEventFilter>
@@ -152,6 +153,12 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Show:
         // Sent before the window is mapped.
+        if (FirstShowing(window)) {
+            m_shownBefore.insert(window);
+            // The setup window is centred at its first showing; from then on it keeps its place.
+            if (window == Roles().Setup)
+                placement::CentreOuter(window);
+        }
         MarkTitlesBeside(window);
         break;
     default: break;
@@ -163,9 +170,8 @@ void WindowProtocol::ShowInPlace(QWidget* window)
 {
     // Some window managers place a window anew each time it is mapped again; a window the
     // program shows again comes back where it was.
-    if (m_shownBefore.contains(window))
+    if (!FirstShowing(window))
         placement::MoveOuter(window, placement::OuterTopLeft(window));
-    m_shownBefore.insert(window);
     window->show();
 }
 
@@ -175,6 +181,34 @@ void WindowProtocol::ShowActive(QWidget* window)
     window->raise();
     window->activateWindow();
 }
+
+// --- the hand-overs ---------------------------------------------------------------------
+// Each shows the next window before it hides the last: one of the program's windows is
+// visible at every moment.
+
+void WindowProtocol::HandOverFromSplash()
+{
+    ShowActive(Roles().Setup);
+    Roles().Splash->hide();
+}
+
+void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
+{
+    ShowActive(Roles().Quiz);
+    Roles().Setup->hide();
+    beginQuiz();
+    PlaceQuizAtSetup();
+    emit QuizStarted();
+}
+
+void WindowProtocol::BackToSetup()
+{
+    Roles().Quiz->hide();
+    ShowActive(Roles().Setup);
+    PlaceSetupAtQuiz();
+}
+
+void WindowProtocol::ShowSetupInPlace() { ShowInPlace(Roles().Setup); }
 
 // Each hand-over shows the next window before it hides the last, and most windows share one
 // caption. KWin numbers a window mapped while another window of the program with its caption is
@@ -319,14 +353,13 @@ void WindowProtocol::OpenHelp(QWidget* opener)
     if (Overlay() != nullptr)
         return;
     QWidget* help = Roles().Help;
-    QScreen* screen = m_helpPlaced ? help->screen() : opener->screen();
+    const bool first = FirstShowing(help);
+    QScreen* screen = first ? opener->screen() : help->screen();
     if (auto* fits = dynamic_cast<placement::FitsScreen*>(help))
         fits->FitToScreen(screen);
-    if (!m_helpPlaced) {
-        // Centred once; from then on the window keeps the place it was left at.
-        m_helpPlaced = true;
+    // Centred once; from then on the window keeps the place it was left at.
+    if (first)
         placement::CentreOuter(help, screen);
-    }
     wayland_stacking::KeepAbove(help, {opener});
     LockBeforeShowing(help);
     ShowActive(help);

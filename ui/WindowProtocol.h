@@ -1,3 +1,4 @@
+// The coordinator of the windows: activations, locking, the hand-overs between windows, and ending.
 #pragma once
 
 #include <QHash>
@@ -25,6 +26,8 @@ class QWidget;
 // window after the program hid it, a window is framed a moment after it was placed, a locked
 // window can be raised or sent the close command. Each rule here holds against those too.
 class WindowProtocol final : public QObject {
+    Q_OBJECT
+
 public:
     // How long a window unmapped by another program is given for its window manager to mark
     // it minimised, before it counts as closed.
@@ -46,11 +49,19 @@ public:
     // arrives. A window with no handler of its own is watched all the same, so that coming
     // back from it counts and a locked one brings the window that locks it forward.
     void WatchActivation(QWidget* window, std::function<void()> handler);
-    // Shows a window where it stood when it was last hidden.
-    void ShowInPlace(QWidget* window);
-    // Shows a window the program puts up, in place and in front, and asks the desktop to
-    // activate it.
-    void ShowActive(QWidget* window);
+    // --- the hand-overs between the splash, setup and quiz windows, each whole ---
+    // The splash window's: the setup window shown, centred at its first showing, and
+    // activated; then the splash hidden for good.
+    void HandOverFromSplash();
+    // START: the quiz window shown and activated, the setup window hidden, the quiz begun
+    // (`beginQuiz`), the quiz window moved to the setup window's place, and QuizStarted
+    // emitted for the quiz window's first question.
+    void StartQuiz(const std::function<void()>& beginQuiz);
+    // Main Menu: the quiz window hidden, the setup window shown, activated, and moved to the
+    // quiz window's place.
+    void BackToSetup();
+    // The setup window shown again where it stood when the quiz began.
+    void ShowSetupInPlace();
 
     // --- the help and about windows ---
     // Shows the help window over `opener`; it is centred at its first showing only.
@@ -75,8 +86,6 @@ public:
     void HideSetupAndQuiz();
 
     // --- the shared place ---
-    void PlaceQuizAtSetup();
-    void PlaceSetupAtQuiz();
     void PlaceAtQuiz(QWidget* window);
 
     // --- closing ---
@@ -98,12 +107,24 @@ public:
     // it locks.
     void WindowUnmappedFromOutside(QWidget* window);
 
+signals:
+    // A quiz has begun and its window is up: time for its first question.
+    void QuizStarted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The windows as the parts they play.
     const WindowSet::Roles& Roles() const { return m_windows.AsWidgets; }
+    // Shows a window where it stood when it was last hidden.
+    void ShowInPlace(QWidget* window);
+    // Shows a window the program puts up, in place and in front, and asks the desktop to
+    // activate it.
+    void ShowActive(QWidget* window);
+    void PlaceQuizAtSetup();
+    void PlaceSetupAtQuiz();
+    bool FirstShowing(const QWidget* window) const { return !m_shownBefore.contains(window); }
     void Lock(QWidget* window);
     void Unlock(QWidget* window);
     void BringOverlayForward();
@@ -123,8 +144,8 @@ private:
     QPointer<QWidget> m_lastActive;
     // Each locked window's focused control when it was locked, given the focus back on unlock.
     QHash<QWidget*, QPointer<QWidget>> m_focusBeforeLock;
-    bool m_helpPlaced = false;
-    QSet<QWidget*> m_shownBefore;
+    // The windows shown at least once: a window shown again comes back where it was.
+    QSet<const QWidget*> m_shownBefore;
     // Windows whose title, as the window manager sees it, carries the mark.
     QSet<QWidget*> m_titleMarked;
 };

@@ -1,3 +1,4 @@
+// The six windows of the run, as the windows reach one another.
 #pragma once
 
 class QWidget;

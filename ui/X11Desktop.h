@@ -1,3 +1,4 @@
+// The X11 window manager's view of the program's windows.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// The program's entry: pick the window system, then start the program.
 #include <QApplication>
 
 #include "ui/DisplayChoice.h"

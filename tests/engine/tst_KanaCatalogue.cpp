@@ -1,3 +1,4 @@
+// The kana catalogue: names, readings, scripts and the index ranges.
 #include "engine/KanaCatalogue.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The question draw: which kana it may give, the repeat pass, the mistake picks and the sources.
 #include "engine/KanaCatalogue.h"
 #include "engine/QuestionDraw.h"
 #include "engine/QuizState.h"

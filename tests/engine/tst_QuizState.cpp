@@ -1,4 +1,7 @@
+// The quiz state: beginning a quiz, the player's name, verdicts, the mistake list, progress and results.
 #include "engine/QuizState.h"
+
+#include "engine/KanaCatalogue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,7 +66,7 @@ class TestQuizState final : public QObject {
     Q_OBJECT
 
 private slots:
-    void startValues();
+    void firstQuizStartsFromNothing();
     void beginQuizTakesSettings();
     void beginQuizKeepsHistoryAndAskedCount();
     void playerNames_data();
@@ -89,23 +92,25 @@ private slots:
     void percentOfEveryLength();
 };
 
-void TestQuizState::startValues()
+void TestQuizState::firstQuizStartsFromNothing()
 {
     const auto state = FreshState();
-    QCOMPARE(state->CurrentIndex, 0);
-    QCOMPARE(state->RecentIndices, (History{600, 500, 200, 300, 400}));
-    QCOMPARE(FilledSlots(*state), 0);
-    QCOMPARE(state->MistakeList.size(), std::size_t{999});
-    QCOMPARE(state->QuestionCount, 0.0);
-    QCOMPARE(state->AskedCount, 0.0);
-    QCOMPARE(state->CorrectCount, 0.0);
-    QCOMPARE(state->WrongCount, 0);
-    QVERIFY(state->PlayerName.empty());
-    QVERIFY(state->LastPlayerName.empty());
-    QVERIFY(state->ScriptChoice.empty());
-    QVERIFY(!state->HintEnabled);
-    QVERIFY(!state->MistakenFirst);
+    // Nothing of a previous quiz exists yet: no kana is kept out of the first draw and
+    // no mistake is waiting to be asked again.
+    for (std::int32_t index = KatakanaFirst; index <= HiraganaLast; ++index)
+        QVERIFY2(std::find(state->RecentIndices.begin(), state->RecentIndices.end(), index) ==
+                     state->RecentIndices.end(),
+                 QByteArray::number(index).constData());
     QVERIFY(!state->PickMistake().has_value());
+
+    state->BeginQuiz(Settings("Aiko", 12));
+    QCOMPARE(Bytes(state->ProgressText()), QByteArray("0/12"));
+    QVERIFY(!state->IsFinished());
+    QCOMPARE(FilledSlots(*state), 0);
+    const QuizResult figures = state->ResultFigures();
+    QCOMPARE(Bytes(figures.CorrectText), QByteArray("0"));
+    QCOMPARE(Bytes(figures.WrongText), QByteArray("0"));
+    QCOMPARE(Bytes(figures.PercentText), QByteArray("0%"));
 }
 
 void TestQuizState::beginQuizTakesSettings()

@@ -1,3 +1,4 @@
+// The program's icon at every size the desktop asks for.
 #include "resources/Pictures.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// The window artwork as stored: its format, and the colours of its panels and words.
 #include "resources/Pictures.h"
 
 #include <QBuffer>

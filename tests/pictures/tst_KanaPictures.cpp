@@ -1,3 +1,4 @@
+// The kana pictures: one for every catalogue name, their colour table, and all distinct.
 #include "resources/Pictures.h"
 
 #include <QCryptographicHash>

@@ -1,3 +1,6 @@
+// The double-resolution set that high-density screens show: every picture present, exactly twice
+// the size of its 1x picture, showing the same thing, drawn sharp rather than enlarged, and
+// stored compactly.
 #include "resources/Pictures.h"
 
 #include <QFile>
@@ -8,9 +11,6 @@
 
 #include "tests/pictures/KanaNames.h"
 
-// The double-resolution set that high-density screens show: every picture present, exactly twice
-// the size of its 1x picture, showing the same thing, drawn sharp rather than enlarged, and
-// stored compactly.
 namespace {
 
 // Black, white and the seam's greys and near-whites of the 1x pictures' colour table.

@@ -1,3 +1,4 @@
+// The see-through background of the pictures, against the rule applied pixel by pixel.
 #include "resources/Pictures.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// The learner's keyboard for the tests, the soak and the benchmarks.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The driver the tests reach the program's windows and controls through.
 #include "tests/support/ProgramDriver.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// The driver the tests reach the program's windows and controls through.
 #pragma once
 
 // The controls the driver hands out, complete for its users.

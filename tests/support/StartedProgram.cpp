@@ -1,3 +1,4 @@
+// The real program started for one test, its message boxes recorded.
 #include "tests/support/StartedProgram.h"
 
 #include <QApplication>
@@ -7,18 +8,6 @@
 
 #include "engine/QuestionDraw.h"
 #include "ui/MessageBox.h"
-
-namespace {
-
-// The window tests run without a display unless the run names a platform.
-// Set before main creates the application object.
-const bool s_platformChosen = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
-}();
-
-} // namespace
 
 StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
     : ProgramHolder(std::move(kanaSource)), ProgramDriver(program)

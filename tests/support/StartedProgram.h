@@ -1,3 +1,4 @@
+// The real program started for one test, its message boxes recorded.
 #pragma once
 
 #include <QString>

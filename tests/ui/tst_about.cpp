@@ -1,3 +1,4 @@
+// The about window: its texts and their room, its place beside its opener, and its clicks.
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>

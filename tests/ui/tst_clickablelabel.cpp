@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/support/TestMain.h"
 #include "ui/ClickableLabel.h"
 
 namespace {
@@ -124,5 +125,5 @@ void TestClickableLabel::withoutRoleItStaysPlainText()
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Here"));
 }
 
-QTEST_MAIN(TestClickableLabel)
+SORAMI_TEST_MAIN(TestClickableLabel)
 #include "tst_clickablelabel.moc"

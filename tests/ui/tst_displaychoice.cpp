@@ -1,3 +1,4 @@
+// The choice of window system from the environment the program starts in.
 #include <QTest>
 
 #include "ui/DisplayChoice.h"

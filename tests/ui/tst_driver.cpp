@@ -1,3 +1,4 @@
+// The test driver itself: how it reports a control it cannot find or reach.
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>

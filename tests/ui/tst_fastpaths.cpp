@@ -1,3 +1,5 @@
+// Each speed piece of the program against the plain Qt way of doing the same: the learner
+// must not be able to tell which one ran.
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -5,6 +7,7 @@
 #include <QTest>
 
 #include "resources/Pictures.h"
+#include "tests/support/TestMain.h"
 #include "ui/FastPaths.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -14,8 +17,6 @@
 #include "ui/Unit6.h"
 #include "ui/Unit7.h"
 
-// Each speed piece of the program against the plain Qt way of doing the same: the learner
-// must not be able to tell which one ran.
 class TestFastPaths final : public QObject {
     Q_OBJECT
 
@@ -126,5 +127,5 @@ void TestFastPaths::windowsAsPlain()
     }
 }
 
-QTEST_MAIN(TestFastPaths)
+SORAMI_TEST_MAIN(TestFastPaths)
 #include "tst_fastpaths.moc"

@@ -1,3 +1,4 @@
+// The help window: its place, the lock it holds while shown, and the one click that closes it.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

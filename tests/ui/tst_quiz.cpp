@@ -1,3 +1,4 @@
+// The quiz window: the kana, the answer box, the verdicts, the progress and the end.
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>

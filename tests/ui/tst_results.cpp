@@ -1,3 +1,4 @@
+// The results window: the figures of a finished quiz, its place, and how it closes.
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>

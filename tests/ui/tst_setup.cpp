@@ -1,3 +1,4 @@
+// The setup window: its controls and keys, the custom count, the start plaque and what reaches the quiz.
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// The splash window: its look, the five-second hand-over and the maker's link.
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -12,7 +13,6 @@
 #include "ui/Unit1.h"
 #include "ui/Unit7.h"
 
-// The splash window: its look, the five-second hand-over and the maker's link.
 class TestSplash final : public QObject {
     Q_OBJECT
 

@@ -1,3 +1,4 @@
+// The program as a whole: what start-up sets up, and the one way it ends.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
@@ -22,7 +23,6 @@
 #include "ui/Unit7.h"
 #include "ui/WindowLook.h"
 
-// The program as a whole: what start-up sets up, and the one way it ends.
 class TestStartup final : public QObject {
     Q_OBJECT
 

@@ -93,7 +93,7 @@ private:
 
 } // namespace
 
-class TestWindowProtocol final : public QObject {
+class TestRulesByWindowManager final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -124,15 +124,15 @@ private:
     std::unique_ptr<StartedProgram> m_run;
 };
 
-void TestWindowProtocol::init()
+void TestRulesByWindowManager::init()
 {
     m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestWindowProtocol::cleanup() { m_run.reset(); }
+void TestRulesByWindowManager::cleanup() { m_run.reset(); }
 
-QWidget* TestWindowProtocol::openOverlay(const QString& which, const QString& from)
+QWidget* TestRulesByWindowManager::openOverlay(const QString& which, const QString& from)
 {
     const bool help = which == QLatin1String("help");
     if (from == QLatin1String("quiz")) {
@@ -150,7 +150,7 @@ QWidget* TestWindowProtocol::openOverlay(const QString& which, const QString& fr
     return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
 }
 
-void TestWindowProtocol::overlaysOverWindows()
+void TestRulesByWindowManager::overlaysOverWindows()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("from");
@@ -164,9 +164,9 @@ void TestWindowProtocol::overlaysOverWindows()
                                      << "quiz";
 }
 
-void TestWindowProtocol::lateActivationOfAClosedOverlay_data() { overlaysOverWindows(); }
+void TestRulesByWindowManager::lateActivationOfAClosedOverlay_data() { overlaysOverWindows(); }
 
-void TestWindowProtocol::lateActivationOfAClosedOverlay()
+void TestRulesByWindowManager::lateActivationOfAClosedOverlay()
 {
     QFETCH(QString, which);
     QFETCH(QString, from);
@@ -186,7 +186,7 @@ void TestWindowProtocol::lateActivationOfAClosedOverlay()
     QCOMPARE(m_run->VisibleWindows(), phase);
 }
 
-void TestWindowProtocol::lateActivationOfClosedResults()
+void TestRulesByWindowManager::lateActivationOfClosedResults()
 {
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     QVERIFY(m_run->FinishQuiz(2, 1));
@@ -201,7 +201,7 @@ void TestWindowProtocol::lateActivationOfClosedResults()
     QVERIFY(m_run->Form2()->isEnabled());
 }
 
-void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
+void TestRulesByWindowManager::lateActivationOfTheHiddenQuizWindow()
 {
     // Main Menu while a verdict is up, then a late activation of the hidden quiz window: the
     // next quiz still starts with the focus in the answer box, so keys alone can play it.
@@ -221,9 +221,9 @@ void TestWindowProtocol::lateActivationOfTheHiddenQuizWindow()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(answer));
 }
 
-void TestWindowProtocol::closeRefusedWhileLocked_data() { overlaysOverWindows(); }
+void TestRulesByWindowManager::closeRefusedWhileLocked_data() { overlaysOverWindows(); }
 
-void TestWindowProtocol::closeRefusedWhileLocked()
+void TestRulesByWindowManager::closeRefusedWhileLocked()
 {
     QFETCH(QString, which);
     QFETCH(QString, from);
@@ -247,7 +247,7 @@ void TestWindowProtocol::closeRefusedWhileLocked()
     QVERIFY(EndsTheProgram([&] { deliverClose(locked); }));
 }
 
-void TestWindowProtocol::closeRefusedBehindResults()
+void TestRulesByWindowManager::closeRefusedBehindResults()
 {
     // Enter on the last NEXT and Alt+F4 at once: the close reaches the quiz window that the
     // results window has just locked.
@@ -260,14 +260,14 @@ void TestWindowProtocol::closeRefusedBehindResults()
     QCOMPARE(m_run->State().CorrectCount, 3.0);
 }
 
-void TestWindowProtocol::focusGivenBackOnUnlock_data()
+void TestRulesByWindowManager::focusGivenBackOnUnlock_data()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("help") << "help";
     QTest::newRow("about") << "about";
 }
 
-void TestWindowProtocol::focusGivenBackOnUnlock()
+void TestRulesByWindowManager::focusGivenBackOnUnlock()
 {
     QFETCH(QString, which);
     auto* option = m_run->HintBox();
@@ -287,7 +287,7 @@ void TestWindowProtocol::focusGivenBackOnUnlock()
     QCOMPARE(name->text(), QStringLiteral("Tarvinel"));
 }
 
-void TestWindowProtocol::focusGivenBackAfterResults()
+void TestRulesByWindowManager::focusGivenBackAfterResults()
 {
     auto* mistakenFirst = m_run->MistakenFirstBox();
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
@@ -302,7 +302,7 @@ void TestWindowProtocol::focusGivenBackAfterResults()
     QVERIFY(!mistakenFirst->isChecked());
 }
 
-void TestWindowProtocol::resultsReadyBeforeFirstPaint()
+void TestRulesByWindowManager::resultsReadyBeforeFirstPaint()
 {
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 3));
     // The learner moved the quiz window during the quiz.
@@ -323,7 +323,7 @@ void TestWindowProtocol::resultsReadyBeforeFirstPaint()
                                          QStringLiteral("1"), QStringLiteral("67%")}));
 }
 
-void TestWindowProtocol::sharedPlaceKeptOnTheScreen_data()
+void TestRulesByWindowManager::sharedPlaceKeptOnTheScreen_data()
 {
     QTest::addColumn<QPoint>("quizAt");
     QTest::addColumn<QPoint>("resultsAt");
@@ -333,7 +333,7 @@ void TestWindowProtocol::sharedPlaceKeptOnTheScreen_data()
     QTest::newRow("both") << QPoint(-30, -45) << QPoint(0, 0);
 }
 
-void TestWindowProtocol::sharedPlaceKeptOnTheScreen()
+void TestRulesByWindowManager::sharedPlaceKeptOnTheScreen()
 {
     // The quiz window stands partly off the screen's top or left (a window manager showed it
     // elsewhere than the program put it, or the learner dragged it there): the results window
@@ -346,7 +346,7 @@ void TestWindowProtocol::sharedPlaceKeptOnTheScreen()
     QCOMPARE(m_run->Form6()->pos(), resultsAt);
 }
 
-void TestWindowProtocol::overlayDestroyedFromOutside_data()
+void TestRulesByWindowManager::overlayDestroyedFromOutside_data()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("help") << "help";
@@ -354,7 +354,7 @@ void TestWindowProtocol::overlayDestroyedFromOutside_data()
     QTest::newRow("results") << "results";
 }
 
-void TestWindowProtocol::overlayDestroyedFromOutside()
+void TestRulesByWindowManager::overlayDestroyedFromOutside()
 {
     QFETCH(QString, which);
     QWidget* gone = nullptr;
@@ -382,5 +382,5 @@ void TestWindowProtocol::overlayDestroyedFromOutside()
     QVERIFY(!m_run->Form1()->isEnabled());
 }
 
-SORAMI_TEST_MAIN(TestWindowProtocol)
-#include "tst_windowprotocol.moc"
+SORAMI_TEST_MAIN(TestRulesByWindowManager)
+#include "tst_rulesbywindowmanager.moc"

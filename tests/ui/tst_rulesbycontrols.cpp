@@ -1,3 +1,5 @@
+// The rules between the windows as a learner meets them: menus, clicks and keys on the
+// running program, through each phase and round.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -41,7 +43,7 @@ private:
 
 } // namespace
 
-class TestProtocol final : public QObject {
+class TestRulesByControls final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -69,28 +71,28 @@ private:
     std::unique_ptr<StartedProgram> m_run;
 };
 
-void TestProtocol::initTestCase()
+void TestRulesByControls::initTestCase()
 {
     homepages::SetOpener([](const QUrl&) { return false; });
 }
 
-void TestProtocol::cleanupTestCase() { homepages::SetOpener({}); }
+void TestRulesByControls::cleanupTestCase() { homepages::SetOpener({}); }
 
-void TestProtocol::init()
+void TestRulesByControls::init()
 {
     m_run = std::make_unique<StartedProgram>();
     QVERIFY(m_run->ReachSetup());
 }
 
-void TestProtocol::cleanup() { m_run.reset(); }
+void TestRulesByControls::cleanup() { m_run.reset(); }
 
-QWidget* TestProtocol::overlay(const QString& which)
+QWidget* TestRulesByControls::overlay(const QString& which)
 {
     return which == QLatin1String("help") ? static_cast<QWidget*>(m_run->Form3())
                                           : static_cast<QWidget*>(m_run->Form5());
 }
 
-void TestProtocol::closeOverlay(const QString& which, const QString& how)
+void TestRulesByControls::closeOverlay(const QString& which, const QString& how)
 {
     QWidget* window = overlay(which);
     if (how == QLatin1String("desktop")) {
@@ -103,7 +105,7 @@ void TestProtocol::closeOverlay(const QString& which, const QString& how)
     }
 }
 
-void TestProtocol::overlayLocksBothWindows_data()
+void TestRulesByControls::overlayLocksBothWindows_data()
 {
     QTest::addColumn<QString>("phase");
     QTest::addColumn<QString>("item");
@@ -144,7 +146,7 @@ void TestProtocol::overlayLocksBothWindows_data()
                                                    << "desktop";
 }
 
-void TestProtocol::overlayLocksBothWindows()
+void TestRulesByControls::overlayLocksBothWindows()
 {
     QFETCH(QString, phase);
     QFETCH(QString, item);
@@ -174,14 +176,14 @@ void TestProtocol::overlayLocksBothWindows()
     QVERIFY(QTest::qWaitForWindowActive(owner));
 }
 
-void TestProtocol::onlyOneOverlayAtATime_data()
+void TestRulesByControls::onlyOneOverlayAtATime_data()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("help up") << "help";
     QTest::newRow("about up") << "about";
 }
 
-void TestProtocol::onlyOneOverlayAtATime()
+void TestRulesByControls::onlyOneOverlayAtATime()
 {
     QFETCH(QString, which);
 
@@ -203,7 +205,7 @@ void TestProtocol::onlyOneOverlayAtATime()
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + overlay(which)->objectName());
 }
 
-void TestProtocol::keysTypedAheadOpenOneOverlay_data()
+void TestRulesByControls::keysTypedAheadOpenOneOverlay_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
@@ -213,7 +215,7 @@ void TestProtocol::keysTypedAheadOpenOneOverlay_data()
                                             << "Hiraganahelp1";
 }
 
-void TestProtocol::keysTypedAheadOpenOneOverlay()
+void TestRulesByControls::keysTypedAheadOpenOneOverlay()
 {
     // Menu keys typed as one burst: the second item is chosen before the window manager has
     // activated the overlay the first one opened.
@@ -231,7 +233,7 @@ void TestProtocol::keysTypedAheadOpenOneOverlay()
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1 ") + opened);
 }
 
-void TestProtocol::resultsPhase()
+void TestRulesByControls::resultsPhase()
 {
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QVERIFY(m_run->FinishQuiz(8, 2));
@@ -245,7 +247,7 @@ void TestProtocol::resultsPhase()
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_run->Form6()));
 }
 
-void TestProtocol::overlaysNeverEndTheProgram_data()
+void TestRulesByControls::overlaysNeverEndTheProgram_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("how");
@@ -263,7 +265,7 @@ void TestProtocol::overlaysNeverEndTheProgram_data()
                                             << "desktop";
 }
 
-void TestProtocol::overlaysNeverEndTheProgram()
+void TestRulesByControls::overlaysNeverEndTheProgram()
 {
     QFETCH(QString, which);
     QFETCH(QString, how);
@@ -295,7 +297,7 @@ void TestProtocol::overlaysNeverEndTheProgram()
     QVERIFY(!QApplication::quitOnLastWindowClosed());
 }
 
-void TestProtocol::comingBackToAnOverlayKeepsTheLock()
+void TestRulesByControls::comingBackToAnOverlayKeepsTheLock()
 {
     m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form3()));
@@ -319,7 +321,7 @@ void TestProtocol::comingBackToAnOverlayKeepsTheLock()
     QVERIFY(m_run->Form2()->isEnabled());
 }
 
-void TestProtocol::fullRoundAfterResults()
+void TestRulesByControls::fullRoundAfterResults()
 {
     // After the results the setup window is fully usable: a second quiz and
     // both overlays from it work, and the results of the second quiz show.
@@ -341,5 +343,5 @@ void TestProtocol::fullRoundAfterResults()
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form6"));
 }
 
-SORAMI_TEST_MAIN(TestProtocol)
-#include "tst_protocol.moc"
+SORAMI_TEST_MAIN(TestRulesByControls)
+#include "tst_rulesbycontrols.moc"
