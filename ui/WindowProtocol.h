@@ -36,7 +36,6 @@ public:
     explicit WindowProtocol(WindowSet& windows);
     ~WindowProtocol() override;
 
-    const WindowSet& Windows() const { return m_windows; }
     // Once every window is built: the results window, which only the end of a quiz opens,
     // starts locked.
     void WindowsBuilt();

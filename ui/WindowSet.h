@@ -1,4 +1,4 @@
-// The six windows of the run, as the windows reach one another.
+// The six windows of the run, by the names they go by.
 #pragma once
 
 class QWidget;
@@ -9,9 +9,10 @@ class TForm5;
 class TForm6;
 class TForm7;
 
-// The six windows of the run. Each window reaches the others through this set,
-// the way the windows name one another; the set is filled at start-up and the
-// windows live until the program ends.
+// The six windows of the run, filled at start-up; the windows live until the program
+// ends. The windows do not reach one another: each asks the coordinator (WindowProtocol),
+// which knows them as the parts they play (AsWidgets). The typed members are for start-up
+// and the tests.
 struct WindowSet {
     TForm7* Form7 = nullptr; // splash, the main window
     TForm1* Form1 = nullptr; // setup

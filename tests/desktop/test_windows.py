@@ -18,6 +18,7 @@ the window it is meant for (the active window for keys, the window under the poi
 """
 
 import argparse
+import ctypes
 import os
 import re
 import signal
@@ -483,6 +484,8 @@ def scenario_handover(app, r, d, activation_expected):
     splash, started = app.launch()
     r.check("splash is 328x176", d.client_geometry(splash)[2:] == SPLASH_SIZE, d.client_geometry(splash)[2:],
             SPLASH_SIZE)
+    r.check("splash asks for no frame (Motif hints: decorations 0)", splash_decorations(d, splash) == 0,
+            splash_decorations(d, splash), 0)
     splash_shown = d.first_shown(splash, started)
     pid = app.proc.pid
     # The countdown: from the splash's activation, or, where none comes within two seconds, its showing. The
@@ -542,6 +545,34 @@ def scenario_handover(app, r, d, activation_expected):
             "visible" if d.is_viewable(splash) else "hidden", "hidden")
     check_title(r, d, "setup", app.setup)
     d.focus(app.setup)
+
+
+def splash_decorations(d, win):
+    """The decorations field of the window's _MOTIF_WM_HINTS (0: no frame at all), None where it sets none."""
+    value = d.x.property(win, "_MOTIF_WM_HINTS")
+    if value is None:
+        return None
+    fmt, raw = value
+    size = ctypes.sizeof(ctypes.c_long)
+    fields = [int.from_bytes(raw[i:i + size], sys.byteorder) for i in range(0, len(raw), size)]
+    # flags, functions, decorations, ...; the decorations count only where the flags say so.
+    return fields[2] if len(fields) > 2 and fields[0] & 2 else None
+
+
+def scenario_quit_yes(app, r, d):
+    """The learner's way out: File > Quit on the setup window, answered Yes (Enter on the default button); the
+    program ends with exit status 0."""
+    app.menu_item(app.setup, MENU_FILE_X, 1)
+    try:
+        confirm = d.wait_window(CONFIRM, 6)
+    except DesktopError as e:
+        raise Failed(str(e))
+    d.key("Return", win=confirm)
+    try:
+        code = poll("the program to end", 8, lambda: app.proc.poll())
+    except DesktopError:
+        code = "still running 8 s after Yes"
+    r.check("File > Quit, Yes: the program ends with status 0", code == 0, code, 0)
 
 
 def cpu_wait(pid):
@@ -1052,6 +1083,8 @@ def main():
     else:
         # Only the centring of the windows can be measured here, where the program places them itself.
         scenarios = [s for s in scenarios if s[0] != "first_placements"]
+    # Last: the learner's way out, which ends the program.
+    scenarios.append(("quit_yes", scenario_quit_yes))
     if args.wm == "weston":
         # Under weston a window the program has placed can be shown elsewhere than XWayland reports it,
         # so clicks aimed by X positions miss it (2 runs in 6); the hand-over needs no input.
