@@ -382,28 +382,44 @@ class App:
         """Opens a menu of the menu bar with a click and, once it is open, picks its item number `downs`
         (1 = first) by keys; returns once the menu has closed on the choice."""
         m = self.menu if menu_height is None else menu_height
-        self.d.focus(win)
-        opened = self.d.events.now()
-        self.d.click(win, menu_x, m // 2)
         pid = self.proc.pid
 
         def popup(e):
             return e.kind == "map" and e.override_redirect and self.d.x.window_property(e.window,
                                                                                       "_NET_WM_PID") == pid
-        try:
-            menu = self.d.events.wait("the menu to open", 5, popup, opened).window
-        except DesktopError as e:
-            raise Failed(str(e))
-        if self.d.active_window() != win:
-            raise Failed(f"the menu of window {win:#x} opened, but the active window is now "
-                         f"{self.d.active_window():#x}: its keys would go there")
-        chose = self.d.events.now()
-        self.d.key(*(["Down"] * downs), "Return")
-        try:
-            self.d.events.wait("the menu to close on the choice", 5,
-                               lambda e: e.kind in ("unmap", "destroy") and e.window == menu, chose)
-        except DesktopError as e:
-            raise Failed(str(e))
+        for attempt in (1, 2):
+            self.d.focus(win)
+            opened = self.d.events.now()
+            self.d.click(win, menu_x, m // 2)
+            try:
+                menu = self.d.events.wait("the menu to open", 5, popup, opened).window
+            except DesktopError as e:
+                raise Failed(str(e))
+            if self.d.active_window() != win:
+                raise Failed(f"the menu of window {win:#x} opened, but the active window is now "
+                             f"{self.d.active_window():#x}: its keys would go there")
+            chose = self.d.events.now()
+            self.d.key(*(["Down"] * downs), "Return")
+
+            def gone(e):
+                return e.kind in ("unmap", "destroy") and e.window == menu
+            try:
+                self.d.events.wait("the menu to close on the choice", 5, gone, chose)
+                return
+            except DesktopError as e:
+                closed_early = any(gone(e) for e in self.d.events.since(opened) if e.t < chose)
+                if attempt == 2 or not (closed_early or self.d.is_viewable(menu)):
+                    raise Failed(str(e))
+                # Once in many runs, with no window manager, the menu had not taken the keyboard yet when the
+                # keys came (they went to the window beneath), or it closed before them; a learner opens it again.
+                self.r.note(f"the menu of window {win:#x} {'closed before' if closed_early else 'did not take'} "
+                            "the keys choosing its item; opening it again")
+                if self.d.is_viewable(menu):
+                    self.d.key("Escape")
+                    try:
+                        self.d.wait_gone(menu, 3)
+                    except DesktopError:
+                        raise Failed(str(e)) from None
 
     def answer_box(self, regex, key):
         """Waits for a message box, gives it the focus and presses key; returns once the box is gone."""
