@@ -508,15 +508,10 @@ def quit_cleanly(t, win=None):
     else:
         app.menu_item(win, MENU_FILE_X, 1)
     try:
-        box = d.wait_window(CONFIRM, 6)
-    except DesktopError as e:
+        code = app.confirm_quit()
+    except Failed as e:
         t.check("File > Quit asks to confirm", False, str(e), "the Confirm box")
         return
-    d.key("Return", win=box)
-    try:
-        code = poll("the program to end", 8, lambda: app.proc.poll())
-    except DesktopError:
-        code = "still running 8 s after Yes"
     t.check("File > Quit, Yes: the program ends with status 0", code == 0, code, 0)
 
 

@@ -421,6 +421,19 @@ class App:
                     except DesktopError:
                         raise Failed(str(e)) from None
 
+    def confirm_quit(self):
+        """Answers the Confirm box of File > Quit with Yes (Enter on its default button); returns the program's
+        exit status, or what happened instead. Failed when no Confirm box comes."""
+        try:
+            box = self.d.wait_window(CONFIRM, 6)
+        except DesktopError as e:
+            raise Failed(str(e))
+        self.d.key("Return", win=box)
+        try:
+            return poll("the program to end", 8, lambda: self.proc.poll())
+        except DesktopError:
+            return "still running 8 s after Yes"
+
     def answer_box(self, regex, key):
         """Waits for a message box, gives it the focus and presses key; returns once the box is gone."""
         try:
@@ -579,15 +592,7 @@ def scenario_quit_yes(app, r, d):
     """The learner's way out: File > Quit on the setup window, answered Yes (Enter on the default button); the
     program ends with exit status 0."""
     app.menu_item(app.setup, MENU_FILE_X, 1)
-    try:
-        confirm = d.wait_window(CONFIRM, 6)
-    except DesktopError as e:
-        raise Failed(str(e))
-    d.key("Return", win=confirm)
-    try:
-        code = poll("the program to end", 8, lambda: app.proc.poll())
-    except DesktopError:
-        code = "still running 8 s after Yes"
+    code = app.confirm_quit()
     r.check("File > Quit, Yes: the program ends with status 0", code == 0, code, 0)
 
 
