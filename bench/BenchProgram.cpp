@@ -40,13 +40,13 @@
 #include "resources/Pictures.h"
 #include "tests/support/Keyboard.h"
 #include "tests/support/ProgramDriver.h"
-#include "ui/MessageBox.h"
 #include "ui/Startup.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/Unit7.h"
+#include "ui/common/MessageBox.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit7.h"
 
 namespace {
 

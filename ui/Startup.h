@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/QuestionDraw.h"
-#include "ui/WindowSet.h"
+#include "ui/desktop/WindowSet.h"
 
 class WindowProtocol;
 

@@ -1,8 +1,8 @@
 // The program's entry: pick the window system, then start the program.
 #include <QApplication>
 
-#include "ui/DisplayChoice.h"
 #include "ui/Startup.h"
+#include "ui/desktop/DisplayChoice.h"
 
 int main(int argc, char* argv[])
 {

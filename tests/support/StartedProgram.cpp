@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "engine/QuestionDraw.h"
-#include "ui/MessageBox.h"
+#include "ui/common/MessageBox.h"
 
 StartedProgram::StartedProgram(std::unique_ptr<sorami::RandomSource> kanaSource)
     : ProgramHolder(std::move(kanaSource)), ProgramDriver(program)

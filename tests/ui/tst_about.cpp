@@ -10,10 +10,10 @@
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/HomePages.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit5.h"
+#include "ui/common/HomePages.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit5.h"
 
 class TestAbout final : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "tests/support/TestMain.h"
-#include "ui/ClickableLabel.h"
+#include "ui/common/ClickableLabel.h"
 
 namespace {
 

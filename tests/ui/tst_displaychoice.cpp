@@ -1,7 +1,7 @@
 // The choice of window system from the environment the program starts in.
 #include <QTest>
 
-#include "ui/DisplayChoice.h"
+#include "ui/desktop/DisplayChoice.h"
 
 Q_DECLARE_METATYPE(display::Choice)
 

@@ -7,8 +7,8 @@
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
 
 namespace {
 

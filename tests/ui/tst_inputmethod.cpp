@@ -14,10 +14,10 @@
 #include "engine/QuizState.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit6.h"
-#include "ui/WindowLook.h"
+#include "ui/common/WindowLook.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit6.h"
 
 namespace {
 

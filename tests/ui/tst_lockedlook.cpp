@@ -6,9 +6,9 @@
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
 
 namespace {
 

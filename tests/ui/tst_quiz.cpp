@@ -19,12 +19,12 @@
 #include "tests/support/Keyboard.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/MessageBox.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/Unit6.h"
+#include "ui/common/MessageBox.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit5.h"
+#include "ui/windows/Unit6.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/QuizState.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit6.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit2.h"
+#include "ui/windows/Unit6.h"
 
 class TestResults final : public QObject {
     Q_OBJECT

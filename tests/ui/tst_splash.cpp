@@ -8,10 +8,10 @@
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
-#include "ui/HomePages.h"
-#include "ui/MessageBox.h"
-#include "ui/Unit1.h"
-#include "ui/Unit7.h"
+#include "ui/common/HomePages.h"
+#include "ui/common/MessageBox.h"
+#include "ui/windows/Unit1.h"
+#include "ui/windows/Unit7.h"
 
 class TestSplash final : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QTest>
 
-#include "ui/StartRule.h"
+#include "ui/windows/StartRule.h"
 
 namespace {
 

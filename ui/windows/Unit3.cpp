@@ -1,13 +1,13 @@
 // The help window: the kana chart.
-#include "ui/Unit3.h"
+#include "ui/windows/Unit3.h"
 
 #include <QCloseEvent>
 #include <QPixmap>
 
 #include "resources/Pictures.h"
-#include "ui/ClickableLabel.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/WindowProtocol.h"
 
 TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window), m_protocol(protocol), m_chartPicture(new ClickableLabel(this)),

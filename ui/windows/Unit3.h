@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "ui/Placement.h"
+#include "ui/desktop/Placement.h"
 
 class ClickableLabel;
 class QCloseEvent;

@@ -1,5 +1,5 @@
 // The looks the windows share: captions, fonts, palette, artwork and frames.
-#include "ui/WindowLook.h"
+#include "ui/common/WindowLook.h"
 
 #include <QAbstractButton>
 #include <QAction>

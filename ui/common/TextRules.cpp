@@ -1,5 +1,5 @@
 // What the edit boxes keep of the text typed or pasted into them.
-#include "ui/TextRules.h"
+#include "ui/common/TextRules.h"
 
 #include <QLineEdit>
 #include <QValidator>

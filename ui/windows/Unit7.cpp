@@ -1,5 +1,5 @@
 // The splash window: the opening picture, the maker's link and the hand-over to setup.
-#include "ui/Unit7.h"
+#include "ui/windows/Unit7.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,12 +8,12 @@
 #include <QTimer>
 
 #include "resources/Pictures.h"
-#include "ui/ClickableLabel.h"
-#include "ui/HomePages.h"
-#include "ui/Placement.h"
-#include "ui/Unit1.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/HomePages.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/Placement.h"
+#include "ui/desktop/WindowProtocol.h"
+#include "ui/windows/Unit1.h"
 
 TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_protocol(protocol),

@@ -1,5 +1,5 @@
 // The results window: the figures of the quiz just finished, over its picture.
-#include "ui/Unit6.h"
+#include "ui/windows/Unit6.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,8 +9,8 @@
 
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/WindowProtocol.h"
 
 namespace {
 

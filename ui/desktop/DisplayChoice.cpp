@@ -1,5 +1,5 @@
 // The choice of window system, from what the environment says about the desktop.
-#include "ui/DisplayChoice.h"
+#include "ui/desktop/DisplayChoice.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // Where the windows stand on the screen, kept inside its available area.
-#include "ui/Placement.h"
+#include "ui/desktop/Placement.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/X11Desktop.h"
+#include "ui/desktop/X11Desktop.h"
 
 namespace placement {
 

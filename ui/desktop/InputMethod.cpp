@@ -1,5 +1,5 @@
 // Keeping input methods out of the boxes that take keys as typed.
-#include "ui/InputMethod.h"
+#include "ui/desktop/InputMethod.h"
 
 #include <QEvent>
 #include <QGuiApplication>

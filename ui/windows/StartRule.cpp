@@ -1,5 +1,5 @@
 // The setup window's start rule, without the window.
-#include "ui/StartRule.h"
+#include "ui/windows/StartRule.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/WindowSet.h"
+#include "ui/desktop/WindowSet.h"
 
 class QAbstractNativeEventFilter;
 class QCloseEvent;

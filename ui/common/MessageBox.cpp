@@ -1,5 +1,5 @@
 // The program's message and confirmation boxes, shown or recorded in one place.
-#include "ui/MessageBox.h"
+#include "ui/common/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -12,7 +12,7 @@
 
 #include <deque>
 
-#include "ui/Placement.h"
+#include "ui/desktop/Placement.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The setup window: script, length and options of the next quiz, and the start plaque.
-#include "ui/Unit1.h"
+#include "ui/windows/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,14 +16,14 @@
 
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
-#include "ui/ClickableLabel.h"
-#include "ui/InputMethod.h"
-#include "ui/MessageBox.h"
-#include "ui/StartRule.h"
-#include "ui/TextRules.h"
-#include "ui/Unit2.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/TextRules.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/InputMethod.h"
+#include "ui/desktop/WindowProtocol.h"
+#include "ui/windows/StartRule.h"
+#include "ui/windows/Unit2.h"
 
 namespace {
 

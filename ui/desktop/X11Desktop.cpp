@@ -1,6 +1,6 @@
 // The X11 window manager's view of the program's windows, read and asked through the X
 // connection Qt already holds.
-#include "ui/X11Desktop.h"
+#include "ui/desktop/X11Desktop.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

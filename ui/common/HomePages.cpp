@@ -1,5 +1,5 @@
 // Opening the home pages in the desktop's browser, or through a test's stand-in.
-#include "ui/HomePages.h"
+#include "ui/common/HomePages.h"
 
 #include <QDesktopServices>
 

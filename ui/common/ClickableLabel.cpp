@@ -1,5 +1,5 @@
 // The clickable label: what counts as a click, and how assistive technology sees it.
-#include "ui/ClickableLabel.h"
+#include "ui/common/ClickableLabel.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

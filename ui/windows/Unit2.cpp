@@ -1,5 +1,5 @@
 // The quiz window: one kana picture at a time, the answer box, the verdict and the progress.
-#include "ui/Unit2.h"
+#include "ui/windows/Unit2.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,12 +18,12 @@
 #include "engine/KanaCatalogue.h"
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
-#include "ui/InputMethod.h"
-#include "ui/MessageBox.h"
-#include "ui/TextRules.h"
-#include "ui/Unit1.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/MessageBox.h"
+#include "ui/common/TextRules.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/InputMethod.h"
+#include "ui/desktop/WindowProtocol.h"
+#include "ui/windows/Unit1.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The about window: the program's and the maker's names and links, over its picture.
-#include "ui/Unit5.h"
+#include "ui/windows/Unit5.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "resources/Pictures.h"
-#include "ui/ClickableLabel.h"
-#include "ui/HomePages.h"
-#include "ui/WindowLook.h"
-#include "ui/WindowProtocol.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/HomePages.h"
+#include "ui/common/WindowLook.h"
+#include "ui/desktop/WindowProtocol.h"
 
 namespace {
 

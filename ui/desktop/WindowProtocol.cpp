@@ -1,5 +1,5 @@
 // The coordinator of the windows: activations, locking, the hand-overs between windows, and ending.
-#include "ui/WindowProtocol.h"
+#include "ui/desktop/WindowProtocol.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -13,9 +13,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/Placement.h"
-#include "ui/WaylandStacking.h"
-#include "ui/X11Desktop.h"
+#include "ui/desktop/Placement.h"
+#include "ui/desktop/WaylandStacking.h"
+#include "ui/desktop/X11Desktop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Keeping a locking window above the windows it locks on a Wayland desktop.
-#include "ui/WaylandStacking.h"
+#include "ui/desktop/WaylandStacking.h"
 
 #include <QGuiApplication>
 #include <QWidget>
