@@ -180,6 +180,10 @@ _XCreateEvent = _event_struct("_XCreateEvent", ("parent", ctypes.c_ulong), ("win
                               ("override_redirect", ctypes.c_int))
 _XFocusEvent = _event_struct("_XFocusEvent", ("window", ctypes.c_ulong), ("mode", ctypes.c_int),
                              ("detail", ctypes.c_int))
+_XConfigureEvent = _event_struct("_XConfigureEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                                 ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                                 ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("above", ctypes.c_ulong),
+                                 ("override_redirect", ctypes.c_int))
 _XDestroyEvent = _event_struct("_XDestroyEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong))
 _XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
                                 ("time", ctypes.c_ulong), ("state", ctypes.c_int))
@@ -188,7 +192,7 @@ _XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), (
 class _XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("xunmap", _XUnmapEvent),
                 ("xreparent", _XReparentEvent), ("xdestroywindow", _XDestroyEvent), ("xproperty", _XPropertyEvent),
-                ("xcreatewindow", _XCreateEvent), ("xfocus", _XFocusEvent),
+                ("xcreatewindow", _XCreateEvent), ("xfocus", _XFocusEvent), ("xconfigure", _XConfigureEvent),
                 ("pad", ctypes.c_long * 24)]
 
 
@@ -201,7 +205,7 @@ class _XImage(ctypes.Structure):
 
 
 _UNMAP_NOTIFY, _MAP_NOTIFY, _REPARENT_NOTIFY, _DESTROY_NOTIFY, _PROPERTY_NOTIFY = 18, 19, 21, 17, 28
-_CREATE_NOTIFY, _FOCUS_IN = 16, 9
+_CREATE_NOTIFY, _FOCUS_IN, _CONFIGURE_NOTIFY = 16, 9, 22
 _SUBSTRUCTURE_NOTIFY_MASK, _PROPERTY_CHANGE_MASK, _FOCUS_CHANGE_MASK = 1 << 19, 1 << 22, 1 << 21
 _NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED, _NOTIFY_POINTER = 0, 3, 5
 _Z_PIXMAP = 2
@@ -329,20 +333,25 @@ class Event:
     "active" (window: the new _NET_ACTIVE_WINDOW, 0 for none), "focus" (window: a top-level window that got the
     keyboard focus); t is time.monotonic() when it was seen."""
 
-    __slots__ = ("t", "kind", "window", "parent", "override_redirect")
+    __slots__ = ("t", "kind", "window", "parent", "override_redirect", "xy")
 
-    def __init__(self, t, kind, window, parent=0, override_redirect=False):
+    def __init__(self, t, kind, window, parent=0, override_redirect=False, xy=None):
         self.t, self.kind, self.window, self.parent, self.override_redirect = t, kind, window, parent, override_redirect
+        self.xy = xy
 
     def __repr__(self):
         extra = f" into {self.parent:#x}" if self.kind == "reparent" else (" (override-redirect)"
                                                                             if self.override_redirect else "")
+        if self.kind == "configure":
+            extra = f" to {self.xy}"
+        elif self.kind == "map inside":
+            extra = " (the window it holds)"
         return f"{self.kind} {self.window:#x}{extra} at {self.t:.3f}"
 
 
 class EventLog:
-    """Watches the root window of a display from a thread of its own: windows mapped, unmapped, reparented and
-    destroyed among the root's children, every change of the active window, and the keyboard focus coming to a
+    """Watches the root window of a display from a thread of its own: windows mapped, unmapped, reparented,
+    moved and destroyed among the root's children, every change of the active window, and the keyboard focus coming to a
     top-level window, each with the moment it was seen. A window manager may give a window the focus some time
     before it names it the active window (KWin: up to tens of milliseconds on a loaded machine), and a Qt program
     counts itself activated from the focus, so both are logged.
@@ -384,18 +393,28 @@ class EventLog:
 
     def _read(self, event, t):
         kind = event.type
+        if kind in (_MAP_NOTIFY, _UNMAP_NOTIFY, _DESTROY_NOTIFY, _REPARENT_NOTIFY, _CONFIGURE_NOTIFY, _CREATE_NOTIFY):
+            # Each of these begins with the window it was reported on: the root, or a top-level window (a frame),
+            # watched only for the moment the window it holds is mapped inside it.
+            parent = event.xcreatewindow.parent if kind == _CREATE_NOTIFY else event.xmap.event
+            if parent != self.x.root:
+                return Event(t, "map inside", parent) if kind == _MAP_NOTIFY else None
         if kind == _MAP_NOTIFY:
             return Event(t, "map", event.xmap.window, override_redirect=bool(event.xmap.override_redirect))
         if kind == _UNMAP_NOTIFY:
             return Event(t, "unmap", event.xunmap.window)
         if kind == _DESTROY_NOTIFY:
             return Event(t, "destroy", event.xdestroywindow.window)
+        if kind == _CONFIGURE_NOTIFY:
+            # A top-level window (a frame, or a window no window manager took) moved or resized.
+            return Event(t, "configure", event.xconfigure.window, xy=(event.xconfigure.x, event.xconfigure.y))
         if kind == _REPARENT_NOTIFY:
             return Event(t, "reparent", event.xreparent.window, parent=event.xreparent.parent)
         if kind == _CREATE_NOTIFY and not event.xcreatewindow.override_redirect:
-            # Watched for the focus from its creation, before any window manager can give it the focus.
-            self.x.lib.XSelectInput(self.x.dpy, event.xcreatewindow.window, _FOCUS_CHANGE_MASK)
-            return None
+            # Watched for the focus from its creation, before any window manager can give it the focus, and, when it
+            # is a frame, for the window it holds being mapped inside it.
+            self.x.lib.XSelectInput(self.x.dpy, event.xcreatewindow.window, _FOCUS_CHANGE_MASK | _SUBSTRUCTURE_NOTIFY_MASK)
+            return Event(t, "create", event.xcreatewindow.window, xy=(event.xcreatewindow.x, event.xcreatewindow.y))
         if kind == _FOCUS_IN and event.xfocus.mode in (_NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED) \
                 and event.xfocus.detail != _NOTIFY_POINTER:
             return Event(t, "focus", event.xfocus.window)
@@ -424,6 +443,50 @@ class EventLog:
                 if left <= 0:
                     raise DesktopError(f"timed out after {timeout} s waiting for {what}")
                 self._changed.wait(min(left, 0.1))
+
+    def moves_after_map(self, win, t0):
+        """The places the top-level window `win` (a frame, or a window no window manager took) was moved to after it
+        was last shown since t0, each differing from where it stood when it was shown; None when it was not seen
+        shown since t0. It is shown when it is mapped with what it holds mapped: KWin and mutter map a frame at the
+        screen's corner, place it, and only then map the window inside."""
+        with self._changed:
+            everything = [e for e in self.events if e.window == win]
+        # KWin creates a frame at the screen's corner and maps it there, with the window inside, before it gives it a
+        # place in the same instant; the frame is not seen there. Until a frame has a place of its own it is not
+        # placed.
+        created = next((e.xy for e in everything if e.kind == "create"), None)
+        placed_once = False
+        kept = []
+        for e in everything:
+            if e.kind == "configure" and not placed_once:
+                if e.xy == created:
+                    continue
+                placed_once = True
+            kept.append(e)
+        events = [e for e in kept if e.t >= t0]
+        before = [e for e in kept if e.t < t0 and e.kind == "configure"]
+        mapped = inside = False
+        maps = []
+        for i, e in enumerate(events):
+            if e.kind in ("map", "map inside"):
+                mapped, inside = mapped or e.kind == "map", inside or e.kind == "map inside"
+                if mapped and (inside or not any(x.kind == "map inside" for x in events)):
+                    maps.append(i)
+            elif e.kind == "unmap":
+                mapped = inside = False
+        if not maps:
+            return None
+        placed = [e for e in before if e.kind == "configure"] + [e for e in events[:maps[-1]] if e.kind == "configure"]
+        after = [e.xy for e in events[maps[-1] + 1:] if e.kind == "configure"]
+        if placed:
+            at = placed[-1].xy
+        elif after:
+            # Mapped before it was given any place (KWin maps a new frame at the screen's corner and places it in the
+            # same instant): it is seen first at the first place it is given.
+            at = after[0]
+        else:
+            return []
+        return [xy for xy in after if xy != at]
 
     def active_changes(self, t0, t1=None):
         """The active-window changes seen between t0 and t1 (now when not given)."""

@@ -266,6 +266,16 @@ class App:
             measured = f"{xy} (2 s later {later})"
         return self.r.check(name, near(xy, expected), measured, tuple(expected))
 
+    def check_mapped_in_place(self, name, win, t0):
+        """The window came out where it stays: from its map (the last since t0) on, it was not moved, so it never
+        jumps under a learner's pointer. Measured on the top-level window that holds it (its frame)."""
+        frame = self.d.toplevel_ancestor(win)
+        moves = self.d.events.moves_after_map(frame, t0)
+        if moves is None:
+            return self.r.check(name, False, f"no map of {frame:#x} seen", "mapped once, then not moved")
+        return self.r.check(name, not moves, f"moved to {moves} after it was mapped" if moves else "not moved",
+                            "not moved after it was mapped")
+
     def centred(self, win):
         sw, sh = self.d.screen_size()
         _, _, w, h = self.d.outer_geometry(win)
@@ -683,8 +693,10 @@ def scenario_placement_rounds(app, r, d, rounds):
     for n in range(1, rounds + 1):
         setup = app.setup
         setup_xy = app.steady_xy(setup)
+        started_from = d.events.now()
         quiz = app.start_quiz()
         app.check_at(f"round {n}: quiz at setup's outer top-left", quiz, setup_xy)
+        app.check_mapped_in_place(f"round {n}: quiz mapped at that place, not moved after", quiz, started_from)
         if n >= 2:
             quiz_xy = app.drag_title(quiz, 40 * (1 if n % 2 else -1), -30)
             r.note(f"round {n}: quiz dragged to {quiz_xy}")
@@ -697,9 +709,11 @@ def scenario_placement_rounds(app, r, d, rounds):
             back = app.wait_kind("setup")
             app.check_at(f"round {n}: after Main Menu (Yes) setup at the quiz window's place", back, quiz_xy)
             continue
+        shown_from = d.events.now()
         app.answer(quiz, last=True)
         results = app.wait_kind("results")
         app.check_at(f"round {n}: results at the quiz window's outer top-left", results, quiz_xy)
+        app.check_mapped_in_place(f"round {n}: results mapped at that place, not moved after", results, shown_from)
         d.key("Return", win=results)
         back = app.wait_kind("setup")
         app.check_at(f"round {n}: setup back where it was when the quiz began", back, setup_xy)

@@ -71,6 +71,11 @@ QMargins frameNow(const QWidget* window)
 
 bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(window).isNull(); }
 
+// A button held down while a window is away from its place: the learner is moving it, by its
+// title bar (the window manager holds the pointer then, and only X tells) or with the mouse on
+// the window itself.
+bool learnerMoving() { return x11::PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton; }
+
 // Keeps a window's place until the window manager has framed it, then gives it once more; and
 // remembers where the window stood each time it is hidden.
 class PlaceKeeper final : public QObject {
@@ -102,7 +107,7 @@ public:
         m_target = std::move(target);
         m_since.start();
         m_framed.invalidate();
-        m_window->move(m_target());
+        PlaceNow();
         m_keeping = !framesNeverCome();
         if (m_keeping)
             m_timer.start();
@@ -111,6 +116,20 @@ public:
     }
 
     bool Keeping() const { return m_keeping; }
+
+    // The first place given. A window not yet framed is placed by its inside, where the frame
+    // the program's windows get puts it: told only the outer corner, some window managers put
+    // the inside there, and the window would come out a title bar too high and jump down as
+    // soon as its frame is known, under the pointer of a learner about to click it.
+    void PlaceNow()
+    {
+        const QPoint target = m_target();
+        const QMargins frame = FrameOf(m_window);
+        if (!frame.isNull() && !framesNeverCome() && !isFramed(m_window))
+            m_window->setGeometry(QRect(target + QPoint(frame.left(), frame.top()), m_window->size()));
+        else
+            m_window->move(target);
+    }
     QPoint Target() const { return m_target(); }
     // Where the window stood when it was last hidden; a hidden window's own geometry is
     // whatever the window manager left its inside at when it let go of it.
@@ -154,8 +173,19 @@ private:
             // The inside is placed, not the frame: Qt's own idea of the frame can lag behind
             // the window manager's, and move() would then take the place for already given.
             const QPoint inside = want + QPoint(frame.left(), frame.top());
-            if (m_window->geometry().topLeft() != inside)
+            // Where the window is now, not where Qt last heard it was: a correction made from
+            // an old report would move a window that stands right, and the report of that move
+            // would bring on the next one.
+            const QPoint now =
+                x11::InsideTopLeft(m_window->windowHandle()).value_or(m_window->geometry().topLeft());
+            if (now != inside) {
+                // The learner is dragging the window away: the learner's place wins.
+                if (learnerMoving()) {
+                    Finish();
+                    return;
+                }
                 m_window->setGeometry(QRect(inside, m_window->size()));
+            }
             if (m_framed.elapsed() > WatchFramedMs)
                 Finish();
         } else if (m_since.elapsed() > KeepAtMostMs) {

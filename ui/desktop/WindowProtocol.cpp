@@ -194,6 +194,9 @@ void WindowProtocol::HandOverFromSplash()
 
 void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
 {
+    // Placed before it is shown too: a window manager maps it where it is asked to be when shown, and the
+    // place step after the quiz has begun would then move it under the learner's eyes.
+    PlaceQuizAtSetup();
     ShowActive(Roles().Quiz);
     Roles().Setup->hide();
     beginQuiz();
@@ -203,6 +206,8 @@ void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
 
 void WindowProtocol::BackToSetup()
 {
+    // Placed before it is shown too, so that it is not seen at its old place first.
+    PlaceSetupAtQuiz();
     Roles().Quiz->hide();
     ShowActive(Roles().Setup);
     PlaceSetupAtQuiz();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -121,6 +122,36 @@ bool Unmapped(const QWindow* window)
     const Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+}
+
+std::optional<QPoint> InsideTopLeft(const QWindow* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = idOf(window);
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!c || id == XCB_WINDOW_NONE || !screen)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, rootWindow(c), 0, 0), nullptr));
+    if (!at)
+        return std::nullopt;
+    // Qt scales each screen about its own top-left corner, which stays where it is natively.
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = window->devicePixelRatio();
+    return origin +
+           QPoint(qRound((at->dst_x - origin.x()) / ratio), qRound((at->dst_y - origin.y()) / ratio));
+}
+
+bool PointerButtonDown()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, rootWindow(c)), nullptr));
+    constexpr quint16 AnyButton =
+        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    return pointer && (pointer->mask & AnyButton) != 0;
 }
 
 bool Iconic(const QWindow* window)

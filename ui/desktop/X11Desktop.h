@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+
+#include <optional>
 
 class QWindow;
 
@@ -39,6 +42,15 @@ bool KeptAbove(const QWindow* window);
 // so that Qt, which reads them as the windows' frames, no longer places them by frames that
 // are gone.
 void ForgetFramesOfDeadWindowManager(const QList<QWindow*>& windows);
+
+// Where the inside of `window` stands on the screen now, as the X server has it (in the
+// program's logical pixels), rather than as Qt last heard of it: the window manager's word of a
+// move reaches Qt a moment after the move. None off X11, or when it cannot be had.
+std::optional<QPoint> InsideTopLeft(const QWindow* window);
+
+// A pointer button is held down now, anywhere on the screen: while the learner drags a window
+// by its title bar the window manager holds the pointer, and the program hears of no press.
+bool PointerButtonDown();
 
 // Asks the window manager to move `window` to the desktop the learner is on now, when it
 // stands on another one.
