@@ -141,6 +141,34 @@ class NativeWeston(Desktop):
             return True if any(v.role == "(null)" for v in self.views(check=False)) \
                 and os.path.exists(os.path.join(self._runtime_dir, self._wayland_socket)) else None
         poll("weston and its desktop shell", 20, ready, interval=0.1)
+        self._pointer_followed()
+
+    def _pointer_followed(self):
+        """Waits until weston's pointer stands where the host display's does. weston's X11 backend moves its pointer
+        by the host pointer's motion, from where it starts it, stopped at the output's edges, and takes no notice of
+        the first motion after its window is mapped under the pointer; until the two agree, every click lands off
+        its mark. Once both have been stopped in the same corner they agree, and from opposite corners the cursor
+        must have moved the whole output's width and height."""
+        w, h = self.size
+
+        def cursor():
+            return next(((v.x, v.y) for v in self.views() if v.role == "wl_pointer-cursor"), None)
+
+        def at_corner(x, y, previous):
+            self._input(["mousemove", str(x), str(y)])
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                now = cursor()
+                if now is not None and now != previous:
+                    return now
+                time.sleep(0.05)
+            return cursor()
+
+        def agree():
+            far = at_corner(w - 1, h - 1, cursor())
+            near = at_corner(0, 0, far)
+            return True if far and near and (far[0] - near[0], far[1] - near[1]) == (w - 1, h - 1) else None
+        poll("weston's pointer to stand where the host display's does", 20, agree, interval=0.1)
 
     def start_program(self, path, extra_env=None, args=()):
         env = dict(self.program_env)
