@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import desktop
 
@@ -29,7 +30,13 @@ def run_in_private_session():
     runner = shutil.which("dbus-run-session")
     if runner is None:
         unavailable(["dbus-run-session"], os.path.basename(sys.argv[0]))
-    script = (f'export {_MARK}="$DBUS_SESSION_BUS_ADDRESS"; exec "$0" "$@"')
+    # A runtime folder of the session's own: the accessibility bus puts its socket there (without one, in the
+    # home folder's cache, where a check running beside this one would take it over). It is removed when the
+    # session ends.
+    runtime = tempfile.mkdtemp(prefix="sorami-session-")
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    script = (f'export {_MARK}="$DBUS_SESSION_BUS_ADDRESS"; "$0" "$@"; status=$?; rm -rf "{runtime}"; '
+              'exit $status')
     os.execv(runner, [runner, "--", "/bin/sh", "-c", script, sys.executable, *sys.argv])
 
 
