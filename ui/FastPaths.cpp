@@ -1,6 +1,7 @@
 // The program's speed work: the pieces the benchmark targets need, and their switch.
 #include "ui/FastPaths.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QIconEngine>
 #include <QList>
@@ -11,6 +12,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <thread>
+#include <utility>
+
+#ifdef SORAMI_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "resources/Pictures.h"
 
@@ -23,6 +30,8 @@ bool s_enabled = [] {
 }();
 
 // --- the splash window first ---------------------------------------------------------------
+
+void GiveWholeAppIcon();
 
 // Longest the start-up waits for the splash window to be put on screen.
 constexpr int FirstPaintWaitMs = 500;
@@ -55,6 +64,7 @@ private:
         const std::function<void()> then = std::move(m_then);
         m_then = nullptr;
         deleteLater();
+        GiveWholeAppIcon();
         then();
     }
 
@@ -70,7 +80,14 @@ private:
 // selected looks are Qt's own.
 class AppIconEngine final : public QIconEngine {
 public:
-    AppIconEngine() = default;
+    // Offers every size, or the one of `onlySide`.
+    explicit AppIconEngine(int onlySide = 0)
+    {
+        for (const int side : pictures::AppIconSides) {
+            if (onlySide == 0 || side == onlySide)
+                m_offered.append(side);
+        }
+    }
 
     QIconEngine* clone() const override { return new AppIconEngine(*this); }
     QString key() const override { return QStringLiteral("SoramiAppIcon"); }
@@ -80,7 +97,7 @@ public:
     {
         QList<QSize> sizes;
         if (mode == QIcon::Normal && state == QIcon::Off) {
-            for (const int side : pictures::AppIconSides)
+            for (const int side : m_offered)
                 sizes.append(QSize(side, side));
         }
         return sizes;
@@ -115,21 +132,50 @@ public:
     }
 
 private:
-    // The smallest size with at least the area asked for; the largest when none has. This is
-    // the choice a QIcon makes among the sizes it holds.
-    static int bestSide(const QSize& size)
+    // The smallest size offered with at least the area asked for; the largest when none has.
+    // This is the choice a QIcon makes among the sizes it holds.
+    int bestSide(const QSize& size) const
     {
         const qint64 asked = qint64(size.width()) * size.height();
-        for (const int side : pictures::AppIconSides) {
+        for (const int side : m_offered) {
             if (qint64(side) * side >= asked)
                 return side;
         }
-        return pictures::AppIconSides[std::size(pictures::AppIconSides) - 1];
+        return m_offered.last();
     }
 
+    QList<int> m_offered;
     QIcon m_decoded;
     QList<int> m_read;
 };
+
+// --- one icon size first -------------------------------------------------------------------
+
+// The size the splash window is created with: what a taskbar shows.
+constexpr int FirstIconSide = 48;
+static_assert(std::find(std::begin(pictures::AppIconSides), std::end(pictures::AppIconSides),
+                        FirstIconSide) != std::end(pictures::AppIconSides),
+              "the first icon size is one of the icon's files");
+
+// Whether the application icon is still the first size alone.
+bool s_firstIconOnly = false;
+
+void GiveWholeAppIcon()
+{
+    if (!std::exchange(s_firstIconOnly, false))
+        return;
+    // Every window without an icon of its own takes it; on X11 the splash window's gets its
+    // other sizes now.
+    QApplication::setWindowIcon(AppIcon());
+}
+
+// --- the font configuration read beside the start-up ---------------------------------------
+
+// Reads fontconfig's configuration and font caches: what Qt's font database asks for first
+// (FcInit). A second call, from Qt or from a thread that comes late, finds it done; fontconfig
+// allows calls from any thread.
+std::thread s_fontSystem;
+bool s_fontSystemStarted = false;
 
 } // namespace
 
@@ -151,5 +197,29 @@ void ShowThen(QWidget* window, std::function<void()> then)
 }
 
 QIcon AppIcon() { return Enabled() ? QIcon(new AppIconEngine) : pictures::AppIcon(); }
+
+QIcon FirstAppIcon()
+{
+    if (!Enabled())
+        return AppIcon();
+    s_firstIconOnly = true;
+    return QIcon(new AppIconEngine(FirstIconSide));
+}
+
+void StartFontSystem()
+{
+#ifdef SORAMI_HAVE_FONTCONFIG
+    // Once per process: a program started again (the tests) finds the configuration read.
+    if (!Enabled() || std::exchange(s_fontSystemStarted, true))
+        return;
+    s_fontSystem = std::thread([] { FcInit(); });
+#endif
+}
+
+void AwaitFontSystem()
+{
+    if (s_fontSystem.joinable())
+        s_fontSystem.join();
+}
 
 } // namespace fast

@@ -21,8 +21,15 @@ class QWidget;
 //   the icon read when asked   start-up to first paint: 5 ms of CPU time less before the
 //                              first frame, 0.07x to 0.12x of the ratio, where nothing asks
 //                              for the icon at once (offscreen, where the benchmark runs, and
-//                              Wayland). On X11 Qt reads every size of a window's icon as
-//                              soon as the window is created, so there it gains nothing.
+//                              Wayland).
+//   one icon size first        first frame on a real X display: about 5 ms sooner. X11 takes
+//                              every size of a window's icon as the window is created, and
+//                              Qt decodes each to give it; the splash window is created with
+//                              one size and given the other four once it is on screen.
+//   the font configuration     first frame on a real X display: about 6 ms sooner.
+//   read beside the start-up   Fontconfig's configuration files and caches, which the first
+//                              font needs, are read on a thread of their own while Qt loads
+//                              its window system.
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
@@ -39,5 +46,17 @@ void ShowThen(QWidget* window, std::function<void()> then);
 // plain way is pictures::AppIcon(), a QIcon given every size at once; both give the same
 // pixmaps for every size and mode.
 QIcon AppIcon();
+
+// The application icon the splash window is created with: the size a taskbar shows, 48 pixels,
+// alone, and once the window has been painted on screen (ShowThen) the whole of AppIcon(). The
+// plain way is AppIcon() from the start.
+QIcon FirstAppIcon();
+
+// Starts reading the font system's configuration on a thread of its own: before the
+// application object exists, so that it runs while Qt loads and connects its window system.
+// The plain way leaves it to the first font, as Qt does.
+void StartFontSystem();
+// Waits until that reading is done; before the program's first font.
+void AwaitFontSystem();
 
 } // namespace fast

@@ -27,7 +27,7 @@ void ConfigureApplication(QApplication& app)
     // The application name, not the display name: on X11 a display name is
     // appended to every window title, and the captions must stay as they are.
     QApplication::setApplicationName(ApplicationTitle);
-    app.setWindowIcon(fast::AppIcon());
+    app.setWindowIcon(fast::FirstAppIcon());
     // Only closing the splash window ends the program; hiding windows never does,
     // even at a moment when none is visible.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -43,15 +43,21 @@ Program::Program(std::unique_ptr<sorami::RandomSource> kanaSource)
     : m_state(std::make_unique<sorami::QuizState>()), m_protocol(std::make_unique<WindowProtocol>(m_windows)),
       m_kanaSource(std::move(kanaSource))
 {
+    fast::StartFontSystem();
 }
 
-Program::~Program() { Finish(); }
+Program::~Program()
+{
+    Finish();
+    fast::AwaitFontSystem();
+}
 
 void Program::Start(QApplication& app, std::function<void()> started)
 {
     ConfigureApplication(app);
     m_whenStarted = std::move(started);
 
+    fast::AwaitFontSystem();
     auto* form7 = new TForm7(*m_protocol);
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;

@@ -26,8 +26,9 @@ inline const QString ApplicationTitle = QStringLiteral("Sorami [Hiragana and Kat
 // main, the tests and the benchmarks all start the program through this.
 class Program final {
 public:
-    // Creates the quiz state only, so it can exist before the application object. The kana
-    // are drawn from `kanaSource`, from the clock when there is none.
+    // Creates the quiz state only, so it can exist before the application object, and starts
+    // reading the font configuration (fast::StartFontSystem). The kana are drawn from
+    // `kanaSource`, from the clock when there is none.
     explicit Program(std::unique_ptr<sorami::RandomSource> kanaSource = {});
     ~Program();
     Program(const Program&) = delete;

@@ -56,6 +56,8 @@ SHORTCUTS_ELSEWHERE = ("kwin",)
 # Client-area sizes that tell the program's same-captioned windows apart (the menu bar adds to the height of
 # the setup and quiz windows only).
 SPLASH_SIZE = (328, 176)
+# The sizes of the program's icon, each of which the window system is to have for every window.
+ICON_SIDES = (32, 48, 64, 128, 256)
 HELP_SIZE = (800, 596)
 RESULTS_SIZE = (484, 323)
 ABOUT_SIZE = (206, 226)
@@ -525,6 +527,10 @@ def scenario_handover(app, r, d, activation_expected):
             SPLASH_SIZE)
     r.check("splash asks for no frame (Motif hints: decorations 0)", splash_decorations(d, splash) == 0,
             splash_decorations(d, splash), 0)
+    # The icon may come a size at a time, all of it long before the hand-over.
+    icon_sizes = wait_icon_sides(d, splash, 3.0)
+    r.check("the splash's icon in every size (_NET_WM_ICON)", icon_sizes == list(ICON_SIDES), icon_sizes,
+            list(ICON_SIDES))
     splash_shown = d.first_shown(splash, started)
     pid = app.proc.pid
     # The countdown: from the splash's activation, or, where none comes within two seconds, its showing. The
@@ -584,6 +590,34 @@ def scenario_handover(app, r, d, activation_expected):
             "visible" if d.is_viewable(splash) else "hidden", "hidden")
     check_title(r, d, "setup", app.setup)
     d.focus(app.setup)
+
+
+def icon_sides(d, win):
+    """The sides of the square icons in the window's _NET_WM_ICON (width, height, then the pixels, for each), in
+    the order given; None where it has none."""
+    sides = sum(2 + side * side for side in ICON_SIDES)
+    value = d.x.property(win, "_NET_WM_ICON", sides + 1)
+    if value is None:
+        return None
+    size = ctypes.sizeof(ctypes.c_long)
+    items = [int.from_bytes(value[1][i:i + size], sys.byteorder) for i in range(0, len(value[1]), size)]
+    found, at = [], 0
+    while at + 1 < len(items):
+        width, height = items[at], items[at + 1]
+        found.append(width if width == height else (width, height))
+        at += 2 + width * height
+    return found
+
+
+def wait_icon_sides(d, win, timeout):
+    """The window's icon sizes, sorted, once they are all of ICON_SIDES, or as they are when timeout seconds have
+    passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        sides = sorted(icon_sides(d, win) or [], key=lambda side: side if isinstance(side, int) else side[0])
+        if sides == list(ICON_SIDES) or time.monotonic() >= deadline:
+            return sides
+        time.sleep(0.05)
 
 
 def splash_decorations(d, win):

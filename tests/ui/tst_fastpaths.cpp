@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <iterator>
+
 #include "resources/Pictures.h"
 #include "tests/support/TestMain.h"
 #include "ui/FastPaths.h"
@@ -25,18 +27,54 @@ private slots:
     void cleanup();
     void appIconAsPlain_data();
     void appIconAsPlain();
+    void firstAppIconAsItsFile_data();
+    void firstAppIconAsItsFile();
     void windowsAsPlain();
 };
 
 namespace {
 
 // The windows as they stand once the program has started, in the order built, each with
-// its window icon at the size a taskbar asks for.
+// its window icon: the sizes it offers and its picture at each of them.
 struct StartedLook {
     bool builtWithinStart = false;
     QList<QImage> windows;
-    QList<QImage> icons;
+    QList<QList<QSize>> iconSizes;
+    QList<QList<QImage>> icons;
 };
+
+QList<QImage> iconPictures(const QIcon& icon)
+{
+    QList<QImage> pictures;
+    for (const int side : pictures::AppIconSides)
+        pictures << icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return pictures;
+}
+
+// What an icon gives for `size` in `mode`: the size it would choose, and its pixmap as such and
+// drawn into a rectangle, as a window decoration or a menu draws it.
+void compareIcons(const QIcon& icon, const QIcon& expected, QSize size, QIcon::Mode mode)
+{
+    QCOMPARE(icon.actualSize(size, mode), expected.actualSize(size, mode));
+    QCOMPARE(icon.availableSizes(mode), expected.availableSizes(mode));
+    const QImage wanted = expected.pixmap(size, mode).toImage();
+    const QImage actual = icon.pixmap(size, mode).toImage();
+    QCOMPARE(actual.size(), wanted.size());
+    QCOMPARE(actual.convertToFormat(QImage::Format_ARGB32), wanted.convertToFormat(QImage::Format_ARGB32));
+
+    QImage drawnExpected(size, QImage::Format_ARGB32);
+    drawnExpected.fill(Qt::transparent);
+    QImage drawn = drawnExpected;
+    {
+        QPainter painter(&drawnExpected);
+        expected.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
+    }
+    {
+        QPainter painter(&drawn);
+        icon.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
+    }
+    QCOMPARE(drawn, drawnExpected);
+}
 
 StartedLook startedLook()
 {
@@ -51,8 +89,8 @@ StartedLook startedLook()
                             static_cast<QWidget*>(set.Form2), static_cast<QWidget*>(set.Form3),
                             static_cast<QWidget*>(set.Form5), static_cast<QWidget*>(set.Form6)}) {
         look.windows << window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        look.icons
-            << window->windowIcon().pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32);
+        look.iconSizes << window->windowIcon().availableSizes();
+        look.icons << iconPictures(window->windowIcon());
     }
     program.Finish();
     return look;
@@ -82,28 +120,20 @@ void TestFastPaths::appIconAsPlain()
 {
     QFETCH(QSize, size);
     QFETCH(QIcon::Mode, mode);
-    const QIcon plain = pictures::AppIcon();
-    const QIcon icon = fast::AppIcon();
-    QCOMPARE(icon.actualSize(size, mode), plain.actualSize(size, mode));
-    QCOMPARE(icon.availableSizes(mode), plain.availableSizes(mode));
-    const QImage expected = plain.pixmap(size, mode).toImage();
-    const QImage actual = icon.pixmap(size, mode).toImage();
-    QCOMPARE(actual.size(), expected.size());
-    QCOMPARE(actual.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    compareIcons(fast::AppIcon(), pictures::AppIcon(), size, mode);
+}
 
-    // Drawn into a rectangle, as a window decoration or a menu draws it.
-    QImage drawnPlain(size, QImage::Format_ARGB32);
-    drawnPlain.fill(Qt::transparent);
-    QImage drawn = drawnPlain;
-    {
-        QPainter painter(&drawnPlain);
-        plain.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
-    }
-    {
-        QPainter painter(&drawn);
-        icon.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
-    }
-    QCOMPARE(drawn, drawnPlain);
+void TestFastPaths::firstAppIconAsItsFile_data() { appIconAsPlain_data(); }
+
+// The icon the splash window is created with gives the window system the one file of the size a
+// taskbar shows, as a QIcon holding that file alone would, whatever size is asked for.
+void TestFastPaths::firstAppIconAsItsFile()
+{
+    QFETCH(QSize, size);
+    QFETCH(QIcon::Mode, mode);
+    QIcon oneFile;
+    oneFile.addFile(pictures::AppIconPath(48), QSize(48, 48));
+    compareIcons(fast::FirstAppIcon(), oneFile, size, mode);
 }
 
 // Started either way, the program has the same windows with the same pixels and icons; only
@@ -122,8 +152,16 @@ void TestFastPaths::windowsAsPlain()
     for (qsizetype i = 0; i < plain.windows.size(); ++i) {
         QVERIFY(!plain.windows[i].isNull());
         QVERIFY2(fast.windows[i] == plain.windows[i], qPrintable(QStringLiteral("window %1").arg(i)));
-        QVERIFY(!plain.icons[i].isNull());
-        QVERIFY2(fast.icons[i] == plain.icons[i], qPrintable(QStringLiteral("icon of window %1").arg(i)));
+        QCOMPARE(plain.iconSizes[i].size(), qsizetype(std::size(pictures::AppIconSides)));
+        QVERIFY2(fast.iconSizes[i] == plain.iconSizes[i],
+                 qPrintable(QStringLiteral("icon sizes of window %1").arg(i)));
+        for (qsizetype side = 0; side < plain.icons[i].size(); ++side) {
+            QVERIFY(!plain.icons[i][side].isNull());
+            QVERIFY2(
+                fast.icons[i][side] == plain.icons[i][side],
+                qPrintable(
+                    QStringLiteral("icon of window %1, size %2").arg(i).arg(pictures::AppIconSides[side])));
+        }
     }
 }
 
