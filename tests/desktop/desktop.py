@@ -979,12 +979,25 @@ class Desktop:
         # its own, is served after this one's motion.)
         self._input(["mousemove", str(cx + x), str(cy + y)])
         if self.input_display == self.display:
+            targets = (win, self.toplevel_ancestor(win))
             under = self.window_under_pointer()
+            # A window manager's own passing window over the point (metacity draws a window's minimising as an
+            # outline in an override-redirect window of its own) is waited out, for a few seconds at most.
+            deadline = time.monotonic() + 3.0
+            while under and under not in targets and time.monotonic() < deadline and self._passing(under):
+                time.sleep(0.05)
+                under = self.window_under_pointer()
             # 0: xdotool cannot tell (a window no window manager took, as after one died); the press goes.
-            if under and under not in (win, self.toplevel_ancestor(win)):
+            if under and under not in targets:
                 raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
                                    f"{self.describe(under)}")
         self._input(["mousedown", str(button), "mouseup", str(button)])
+
+    def _passing(self, win):
+        """An override-redirect window that belongs to no program's client (it has no _NET_WM_PID): the window
+        manager's own, drawn for a moment."""
+        out = self._run(["xwininfo", "-id", str(win)], check=False).stdout
+        return "Override Redirect State: yes" in out and self.x.window_property(win, "_NET_WM_PID") is None
 
     def describe(self, win):
         """A window for a message: its id, name and geometry on the screen."""

@@ -406,7 +406,12 @@ class App:
             try:
                 menu = self.d.events.wait("the menu to open", 5, popup, opened).window
             except DesktopError as e:
-                raise Failed(str(e))
+                if attempt == 2:
+                    raise Failed(str(e))
+                # Once in many loaded runs with no window manager, after one was killed, a click on the menu bar
+                # opened nothing; a learner clicks again.
+                self.r.note(f"a click on the menu bar of window {win:#x} opened no menu within 5 s; clicking again")
+                continue
             if self.d.active_window() != win:
                 raise Failed(f"the menu of window {win:#x} opened, but the active window is now "
                              f"{self.d.active_window():#x}: its keys would go there")
