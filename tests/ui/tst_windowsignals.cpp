@@ -119,6 +119,15 @@ std::function<void(QWidget*, sorami::QuizState&)> click(const char* control)
     };
 }
 
+// NEXT after the first answer of a quiz of `length`.
+std::function<void(QWidget*, sorami::QuizState&)> nextAfterFirstOf(double length)
+{
+    return [length](QWidget* quiz, sorami::QuizState& state) {
+        answerFirstOf(static_cast<TForm2*>(quiz), state, length);
+        ProgramDriver::ClickControl(quiz, QStringLiteral("Button2"));
+    };
+}
+
 void closeThroughFrame(QWidget* window, sorami::QuizState&) { window->close(); }
 
 template <typename Window> void activate(QWidget* window, sorami::QuizState&)
@@ -172,18 +181,10 @@ const std::vector<Row>& rows()
         // The reset at the end of the quiz first, then the results.
         {"quiz: NEXT after the last answer",
          buildWithState<TForm2>,
-         [](QWidget* quiz, sorami::QuizState& state) {
-             answerFirstOf(static_cast<TForm2*>(quiz), state, 1);
-             ProgramDriver::ClickControl(quiz, QStringLiteral("Button2"));
-         },
+         nextAfterFirstOf(1),
          false,
          {"SetupInPlaceAsked", "ResultsAsked"}},
-        {"quiz: NEXT with questions to come", buildWithState<TForm2>,
-         [](QWidget* quiz, sorami::QuizState& state) {
-             answerFirstOf(static_cast<TForm2*>(quiz), state, 2);
-             ProgramDriver::ClickControl(quiz, QStringLiteral("Button2"));
-         },
-         false, none},
+        {"quiz: NEXT with questions to come", buildWithState<TForm2>, nextAfterFirstOf(2), false, none},
         {"quiz: File > Quit, Yes", buildWithState<TForm2>, menu("Quit1"), true, {"QuitAsked"}},
         {"quiz: File > Quit, No", buildWithState<TForm2>, menu("Quit1"), false, none},
         {"quiz: Help > About...", buildWithState<TForm2>, menu("About1"), false, {"AboutAsked"}},
