@@ -22,7 +22,6 @@
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/InputMethod.h"
 #include "ui/windows/StartRule.h"
-#include "ui/windows/Unit2.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "ui/common/TextRules.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/InputMethod.h"
-#include "ui/windows/Unit1.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "ui/common/HomePages.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/Placement.h"
-#include "ui/windows/Unit1.h"
 
 TForm7::TForm7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
