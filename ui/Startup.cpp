@@ -38,8 +38,8 @@ void ConfigureApplication(QApplication& app)
 }
 
 // The windows ask the coordinator through their signals. Every connection is direct: what a
-// window asks is done inside the handler that asks, before the handler's next step, as the
-// tests expect of what is visible and enabled the moment a handler returns.
+// window asks is done inside the handler that asks, before the handler's next step, so the
+// windows are shown, hidden, locked and placed by the time the handler returns.
 template <typename Sender, typename Signal, typename Receiver, typename Slot>
 void connectDirect(Sender* sender, Signal signal, Receiver* receiver, Slot slot)
 {
