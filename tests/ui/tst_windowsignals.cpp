@@ -51,7 +51,7 @@ private slots:
 };
 
 // A window on its own, shown and active, so that clicks and keys reach it as on screen.
-template <typename Window> bool showActive(Window* window)
+bool showActive(QWidget* window)
 {
     window->show();
     return QTest::qWaitForWindowActive(window);
