@@ -37,7 +37,8 @@ public:
     // Sets the application's title, icon and fonts, creates the splash window (Form7) and
     // shows it. The other windows are created from the event loop once the splash window has
     // been painted, in the order Form1, Form2, Form3, Form5, Form6; then Started() turns true
-    // and `started`, when given, is called. Needs the application object.
+    // and `started`, when given, is called. Each window's signals are connected to the
+    // coordinator as the window is created. Needs the application object.
     void Start(QApplication& app, std::function<void()> started = {});
     // Whether every window exists.
     bool Started() const { return m_started; }

@@ -151,6 +151,10 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
             m_lastActive = nullptr;
         UnmarkTitlesAlone();
         break;
+    case QEvent::Close:
+        if (RefuseWhileLocked(window, static_cast<QCloseEvent*>(event)))
+            return true;
+        break;
     case QEvent::Show:
         // Sent before the window is mapped.
         if (FirstShowing(window)) {
@@ -382,12 +386,10 @@ void WindowProtocol::OpenAbout(QWidget* opener)
     ShowActive(about);
 }
 
-void WindowProtocol::CloseOverlay(QWidget* overlay, QCloseEvent* event,
-                                  const std::function<void()>& formClose)
+void WindowProtocol::CloseOverlay(QWidget* overlay)
 {
     const bool wasActive = overlay->isActiveWindow();
-    formClose();
-    event->accept();
+    UnlockSetupAndQuiz();
     overlay->hide();
     wayland_stacking::Release(overlay);
     if (!wasActive)
@@ -453,7 +455,7 @@ void WindowProtocol::PlaceAtQuiz(QWidget* window)
 
 bool WindowProtocol::RefuseWhileLocked(QWidget* window, QCloseEvent* event)
 {
-    if (window->isEnabled())
+    if (window->isEnabled() || (window != Roles().Setup && window != Roles().Quiz))
         return false;
     event->ignore();
     BringOverlayForward();

@@ -20,7 +20,12 @@ class QWidget;
 // the setup and quiz windows while the help, about or results window is up and unlocking
 // them, opening and closing those windows, the place the setup, quiz and results windows
 // share, the about window's place beside its opener, refusing to close a locked window, and
-// ending the program. The windows keep their handlers; the handlers call this.
+// ending the program. The windows keep their handlers and know nothing of this class: a
+// handler's step that concerns another window is a signal of its window (StartAsked,
+// MainMenuAsked, Closing, ...), which start-up connects directly to the operation here that
+// carries it out, so that it runs inside the handler, in its place among the handler's steps.
+// What a window does not ask for, this sees in its events: when it becomes active, and a close
+// sent to it while it is locked.
 //
 // Real window managers deliver some events late or on their own: an activation can reach a
 // window after the program hid it, a window is framed a moment after it was placed, a locked
@@ -41,12 +46,13 @@ public:
     void WindowsBuilt();
 
     // --- activation ---
-    // Runs `handler` when `window` becomes the program's active window: when it is shown, and
-    // when the focus comes back to it from another of the program's watched windows. Not when
-    // the learner switches to another program and back, not when one of the window's own
-    // message boxes closes, and never for a window that is hidden by the time the activation
-    // arrives. A window with no handler of its own is watched all the same, so that coming
-    // back from it counts and a locked one brings the window that locks it forward.
+    // Runs `handler` (the window's FormActivate) when `window` becomes the program's active
+    // window: when it is shown, and when the focus comes back to it from another of the
+    // program's watched windows. Not when the learner switches to another program and back, not
+    // when one of the window's own message boxes closes, and never for a window that is hidden
+    // by the time the activation arrives. A window with no handler of its own is watched all the same, so
+    // that coming back from it counts and a locked one brings the window that locks it forward. A close sent
+    // to a watched setup or quiz window while it is locked is refused (RefuseWhileLocked).
     void WatchActivation(QWidget* window, std::function<void()> handler);
     // --- the hand-overs between the splash, setup and quiz windows, each whole ---
     // The splash window's: the setup window shown, centred at its first showing, and
@@ -67,12 +73,12 @@ public:
     void OpenHelp(QWidget* opener);
     // Shows the about window over `opener`, 80 pixels below and 150 to the right of it.
     void OpenAbout(QWidget* opener);
-    // What the help and about windows do on every activation, and on closing.
+    // What the help and about windows ask on every activation.
     void LockSetupAndQuiz();
-    void UnlockSetupAndQuiz();
-    // Closes the help or about window by whatever means: runs its close handler, hides it, and
-    // hands the activation back to the window beneath when the closing window had it.
-    void CloseOverlay(QWidget* overlay, QCloseEvent* event, const std::function<void()>& formClose);
+    // The help or about window closing by whatever means: the setup and quiz windows unlocked,
+    // the window hidden, and the activation handed back to the window beneath when the closing
+    // window had it.
+    void CloseOverlay(QWidget* overlay);
 
     // --- the results window ---
     // The end of a quiz: the results window enabled and shown, then the setup and quiz windows
@@ -88,9 +94,6 @@ public:
     void PlaceAtQuiz(QWidget* window);
 
     // --- closing ---
-    // A close request to a locked setup or quiz window: refused, with the window that locks it
-    // brought forward. True when refused.
-    bool RefuseWhileLocked(QWidget* window, QCloseEvent* event);
     // Ends the program: closes the main window.
     void Quit();
 
@@ -126,6 +129,11 @@ private:
     bool FirstShowing(const QWidget* window) const { return !m_shownBefore.contains(window); }
     void Lock(QWidget* window);
     void Unlock(QWidget* window);
+    void UnlockSetupAndQuiz();
+    // A close sent to a locked setup or quiz window, by the window manager's close command (the
+    // title-bar button, Alt+F4) or by anyone else: refused before the window's own close
+    // handler sees it, with the window that locks it brought forward. True when refused.
+    bool RefuseWhileLocked(QWidget* window, QCloseEvent* event);
     void BringOverlayForward();
     // Keeps `overlay` on top while a window it locks is kept on top by the window manager.
     void KeepInFrontOfLocked(QWidget* overlay);

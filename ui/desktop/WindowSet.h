@@ -10,9 +10,10 @@ class TForm6;
 class TForm7;
 
 // The six windows of the run, filled at start-up; the windows live until the program
-// ends. The windows do not reach one another: each asks the coordinator (WindowProtocol),
-// which knows them as the parts they play (AsWidgets). The typed members are for start-up
-// and the tests.
+// ends. The windows do not reach one another, nor the coordinator (WindowProtocol): each says
+// what it wants with a signal, which start-up connects to the coordinator, and the coordinator
+// knows them only as the parts they play (AsWidgets). The typed members are for start-up, where
+// the connections are made, and the tests.
 struct WindowSet {
     TForm7* Form7 = nullptr; // splash, the main window
     TForm1* Form1 = nullptr; // setup

@@ -21,9 +21,7 @@
 #include "ui/common/TextRules.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/InputMethod.h"
-#include "ui/desktop/WindowProtocol.h"
 #include "ui/windows/StartRule.h"
-#include "ui/windows/Unit2.h"
 
 namespace {
 
@@ -92,8 +90,7 @@ QCheckBox* makeCheck(QWidget* client, const char* name, const QString& caption, 
 
 } // namespace
 
-TForm1::TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_protocol(protocol)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(look::WindowCaption);
@@ -109,8 +106,6 @@ TForm1::TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
-    // The setup window has no activation handler of its own.
-    protocol.WatchActivation(this, {});
 }
 
 void TForm1::BuildControls(QWidget* client)
@@ -276,30 +271,28 @@ void TForm1::Image2Click()
         return;
     }
 
-    const sorami::QuizSettings settings = *outcome.Quiz;
-    m_protocol.StartQuiz([this, settings] { m_state.BeginQuiz(settings); });
+    emit StartAsked(*outcome.Quiz);
 }
 
 void TForm1::Quit1Click()
 {
     if (MessageBox::Confirm(this, QStringLiteral("Do you really want to Quit?")))
-        m_protocol.Quit();
+        emit QuitAsked();
 }
 
-void TForm1::About1Click() { m_protocol.OpenAbout(this); }
+void TForm1::About1Click() { emit AboutAsked(); }
 
-void TForm1::Hiraganahelp1Click() { m_protocol.OpenHelp(this); }
+void TForm1::Hiraganahelp1Click() { emit HelpAsked(); }
 
 void TForm1::FormClose()
 {
     // Closing the setup window through its frame ends the program, unasked.
-    m_protocol.Quit();
+    emit QuitAsked();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_protocol.RefuseWhileLocked(this, event))
-        return;
+    // A close to the window while it is locked never gets here: the coordinator refuses it.
     event->accept();
     FormClose();
 }

@@ -5,24 +5,33 @@
 
 #include <array>
 
+#include "engine/QuizState.h"
+
 class ClickableLabel;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class WindowProtocol;
-
-namespace sorami {
-struct QuizState;
-}
 
 // The setup window, the program's main menu: quiz length, scripts, options,
-// the learner's name, and the start plaque.
+// the learner's name, and the start plaque. What it cannot do itself (start a
+// quiz, open another window, end the program) it asks for with a signal.
 class TForm1 final : public QMainWindow {
+    Q_OBJECT
+
 public:
-    TForm1(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr);
 
     // The quiz length the next start hands over unless Custom overrides it.
     double PendingLength() const { return m_pendingLength; }
+
+signals:
+    // The start plaque took these settings: the quiz is to begin with them.
+    void StartAsked(const sorami::QuizSettings& settings);
+    // File > Quit answered Yes, or the window closed through its frame.
+    void QuitAsked();
+    // Help > About... and Help > Help..., over this window.
+    void AboutAsked();
+    void HelpAsked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,8 +58,6 @@ private:
     void BuildMenu();
     void BuildControls(QWidget* client);
 
-    sorami::QuizState& m_state;
-    WindowProtocol& m_protocol;
     double m_pendingLength = 0;
 
     ClickableLabel* m_background = nullptr;

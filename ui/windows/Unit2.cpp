@@ -22,8 +22,6 @@
 #include "ui/common/TextRules.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/InputMethod.h"
-#include "ui/desktop/WindowProtocol.h"
-#include "ui/windows/Unit1.h"
 
 namespace {
 
@@ -63,9 +61,8 @@ QLabel* makeTextLabel(QWidget* client, const char* name, const QString& designTe
 
 } // namespace
 
-TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol,
-               std::unique_ptr<sorami::RandomSource> kanaSource, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_protocol(protocol), m_draw(state, std::move(kanaSource))
+TForm2::TForm2(sorami::QuizState& state, std::unique_ptr<sorami::RandomSource> kanaSource, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_draw(state, std::move(kanaSource))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(look::WindowCaption);
@@ -80,8 +77,6 @@ TForm2::TForm2(sorami::QuizState& state, WindowProtocol& protocol,
     move(566, 418);
 
     FormCreate();
-    protocol.WatchActivation(this, [this] { FormActivate(); });
-    connect(&protocol, &WindowProtocol::QuizStarted, this, [this] { Aktivuoti(); });
 }
 
 void TForm2::BuildControls(QWidget* client)
@@ -282,7 +277,7 @@ void TForm2::ResetControls()
     // that does not activate the window when it is shown again.
     m_answerBox->setFocus(Qt::OtherFocusReason);
     // Back at the place where it stood when the quiz began.
-    m_protocol.ShowSetupInPlace();
+    emit SetupInPlaceAsked();
 }
 
 void TForm2::anuliuoti2()
@@ -308,7 +303,7 @@ void TForm2::Button2Click()
     m_checkButton->setEnabled(true);
     if (m_state.IsFinished()) {
         anuliuoti2();
-        m_protocol.OpenResults();
+        emit ResultsAsked();
     }
 }
 
@@ -323,30 +318,29 @@ void TForm2::MainMenu2Click()
     if (!MessageBox::Confirm(
             this, QStringLiteral("Do you really want to quit to main menu? All Progress will be lost.")))
         return;
-    m_protocol.BackToSetup();
+    emit MainMenuAsked();
     anuliuoti();
 }
 
 void TForm2::Quit1Click()
 {
     if (MessageBox::Confirm(this, QStringLiteral("Do you really want to Quit?")))
-        m_protocol.Quit();
+        emit QuitAsked();
 }
 
-void TForm2::About1Click() { m_protocol.OpenAbout(this); }
+void TForm2::About1Click() { emit AboutAsked(); }
 
-void TForm2::N1Click() { m_protocol.OpenHelp(this); }
+void TForm2::N1Click() { emit HelpAsked(); }
 
 void TForm2::FormClose()
 {
     // Closing the quiz window through its frame ends the program, unasked.
-    m_protocol.Quit();
+    emit QuitAsked();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
-    if (m_protocol.RefuseWhileLocked(this, event))
-        return;
+    // A close to the window while it is locked never gets here: the coordinator refuses it.
     event->accept();
     FormClose();
 }

@@ -10,29 +10,46 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class WindowProtocol;
 
 namespace sorami {
 struct QuizState;
 }
 
 // The quiz window: one kana at a time, the answer box, the verdict and the
-// progress of the quiz.
+// progress of the quiz. What concerns other windows it asks for with a signal.
 class TForm2 final : public QMainWindow {
+    Q_OBJECT
+
 public:
     // The kana are drawn from `kanaSource`, from the clock when there is none.
-    TForm2(sorami::QuizState& state, WindowProtocol& protocol,
-           std::unique_ptr<sorami::RandomSource> kanaSource = {}, QWidget* parent = nullptr);
+    explicit TForm2(sorami::QuizState& state, std::unique_ptr<sorami::RandomSource> kanaSource = {},
+                    QWidget* parent = nullptr);
+
+public slots:
+    // Puts up the next question; the first when the coordinator says a quiz has started.
+    void Aktivuoti();
+    // Runs when the window becomes the program's active window.
+    void FormActivate();
+
+signals:
+    // File > Main Menu answered Yes: back to the setup window, in this window's place.
+    void MainMenuAsked();
+    // A quiz reset: the setup window back where it stood when the quiz began.
+    void SetupInPlaceAsked();
+    // The last answer's NEXT: the results window.
+    void ResultsAsked();
+    // File > Quit answered Yes, or the window closed through its frame.
+    void QuitAsked();
+    // Help > About... and Help > Help..., over this window.
+    void AboutAsked();
+    void HelpAsked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Puts up the next question; the first when the coordinator says a quiz has started.
-    void Aktivuoti();
     void FormCreate();
-    void FormActivate();
 
     void Tikrinti();
     void Teisingas();
@@ -56,7 +73,6 @@ private:
     void BuildControls(QWidget* client);
 
     sorami::QuizState& m_state;
-    WindowProtocol& m_protocol;
     sorami::QuestionDraw m_draw;
 
     QLabel* m_background = nullptr;

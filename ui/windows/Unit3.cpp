@@ -7,10 +7,9 @@
 #include "resources/Pictures.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/WindowLook.h"
-#include "ui/desktop/WindowProtocol.h"
 
-TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_protocol(protocol), m_chartPicture(new ClickableLabel(this)),
+TForm3::TForm3(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_chartPicture(new ClickableLabel(this)),
       m_chart(look::Artwork(pictures::KanaChart))
 {
     setObjectName(QStringLiteral("Form3"));
@@ -22,8 +21,6 @@ TForm3::TForm3(WindowProtocol& protocol, QWidget* parent)
     m_chartPicture->setAccessibleRole(QAccessible::Button);
     connect(m_chartPicture, &ClickableLabel::clicked, this, [this] { Image1Click(); });
     FitChartWithin(QSize());
-
-    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm3::FitToScreen(const QScreen* screen) { FitChartWithin(placement::RoomForInside(this, screen)); }
@@ -53,13 +50,14 @@ void TForm3::FitChartWithin(QSize room)
     setFixedSize(shown);
 }
 
-void TForm3::FormActivate() { m_protocol.LockSetupAndQuiz(); }
+void TForm3::FormActivate() { emit LockAsked(); }
 
-void TForm3::FormClose() { m_protocol.UnlockSetupAndQuiz(); }
+void TForm3::FormClose() { emit Closing(); }
 
 void TForm3::Image1Click() { close(); }
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
-    m_protocol.CloseOverlay(this, event, [this] { FormClose(); });
+    FormClose();
+    event->accept();
 }

@@ -8,12 +8,13 @@
 
 class ClickableLabel;
 class QCloseEvent;
-class WindowProtocol;
 
 // The help window: the chart of romaji, hiragana and katakana.
 class TForm3 final : public QWidget, public placement::FitsScreen {
+    Q_OBJECT
+
 public:
-    explicit TForm3(WindowProtocol& protocol, QWidget* parent = nullptr);
+    explicit TForm3(QWidget* parent = nullptr);
 
     // The chart at most as large as the room for the window's inside on `screen`.
     void FitToScreen(const QScreen* screen) override;
@@ -22,8 +23,17 @@ public:
     // at its own size where it fits, scaled down to fit where it does not.
     void FitChartWithin(QSize room);
 
-private:
+public slots:
+    // Runs when the window becomes the program's active window.
     void FormActivate();
+
+signals:
+    // While the window is up, the setup and quiz windows take no input.
+    void LockAsked();
+    // The window closes, by whatever means: the windows beneath unlocked, the window hidden.
+    void Closing();
+
+private:
     void FormClose();
     void Image1Click();
 
@@ -31,7 +41,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    WindowProtocol& m_protocol;
     ClickableLabel* m_chartPicture;
     QPixmap m_chart;
 };

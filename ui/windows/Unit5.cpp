@@ -13,7 +13,6 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/HomePages.h"
 #include "ui/common/WindowLook.h"
-#include "ui/desktop/WindowProtocol.h"
 
 namespace {
 
@@ -53,12 +52,11 @@ void placeText(ClickableLabel* label, const QString& text, QFont font, const QCo
 
 } // namespace
 
-TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_protocol(protocol),
-      m_picture(new ClickableLabel(this)), m_emptyLine(makeText(this, "Label1")),
-      m_programCaption(makeText(this, "Label2")), m_programLink(makeText(this, "Label5")),
-      m_makerCaption(makeText(this, "Label3")), m_makerLink(makeText(this, "Label6")),
-      m_closeText(makeText(this, "Label4"))
+TForm5::TForm5(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_picture(new ClickableLabel(this)),
+      m_emptyLine(makeText(this, "Label1")), m_programCaption(makeText(this, "Label2")),
+      m_programLink(makeText(this, "Label5")), m_makerCaption(makeText(this, "Label3")),
+      m_makerLink(makeText(this, "Label6")), m_closeText(makeText(this, "Label4"))
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(":::Sorami [About]:::"));
@@ -105,13 +103,11 @@ TForm5::TForm5(WindowProtocol& protocol, QWidget* parent)
     connect(m_makerLink, &ClickableLabel::clicked, this, [this] { Label6Click(); });
 
     move(682, 457);
-
-    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
-void TForm5::FormActivate() { m_protocol.LockSetupAndQuiz(); }
+void TForm5::FormActivate() { emit LockAsked(); }
 
-void TForm5::FormClose() { m_protocol.UnlockSetupAndQuiz(); }
+void TForm5::FormClose() { emit Closing(); }
 
 void TForm5::Image1Click() { close(); }
 
@@ -123,5 +119,6 @@ void TForm5::Label6Click() { homepages::OpenMakerPage(); }
 
 void TForm5::closeEvent(QCloseEvent* event)
 {
-    m_protocol.CloseOverlay(this, event, [this] { FormClose(); });
+    FormClose();
+    event->accept();
 }

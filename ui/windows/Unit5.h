@@ -5,25 +5,34 @@
 
 class ClickableLabel;
 class QCloseEvent;
-class WindowProtocol;
 
 // The about window: the maker's logo and the two home-page links.
 class TForm5 final : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit TForm5(WindowProtocol& protocol, QWidget* parent = nullptr);
+    explicit TForm5(QWidget* parent = nullptr);
+
+public slots:
+    // Runs when the window becomes the program's active window.
+    void FormActivate();
+
+signals:
+    // While the window is up, the setup and quiz windows take no input.
+    void LockAsked();
+    // The window closes, by whatever means: the windows beneath unlocked, the window hidden.
+    void Closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormActivate();
     void FormClose();
     void Image1Click();
     void Label4Click();
     void Label5Click();
     void Label6Click();
 
-    WindowProtocol& m_protocol;
     ClickableLabel* m_picture;
     ClickableLabel* m_emptyLine;
     ClickableLabel* m_programCaption;

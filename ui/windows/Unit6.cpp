@@ -10,7 +10,6 @@
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
 #include "ui/common/WindowLook.h"
-#include "ui/desktop/WindowProtocol.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ void setName(QLabel* label, const std::string& name)
 
 } // namespace
 
-TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_state(state), m_protocol(protocol), m_background(new QLabel(this)),
+TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_background(new QLabel(this)),
       m_nameFigure(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
       m_questionsFigure(makeFigure(this, "Label2", "999", 176, 147)),
       m_correctFigure(makeFigure(this, "Label3", "333", 177, 175)),
@@ -92,8 +91,6 @@ TForm6::TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* pare
     connect(m_closeButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     move(1056, 699);
-
-    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm6::FormActivate()
@@ -101,11 +98,11 @@ void TForm6::FormActivate()
     // The activation's steps in their order. The window was placed and its figures written
     // before it was shown (OpenResults, showEvent), so on most desktops these change nothing;
     // they hold the window to the quiz window's place on one that moved it meanwhile.
-    m_protocol.PlaceAtQuiz(this);
+    emit PlaceAtQuizAsked();
     WriteName();
-    m_protocol.HideSetupAndQuiz();
+    emit HideSetupAndQuizAsked();
     // Again once the two are hidden: hiding must not have taken the results anywhere else.
-    m_protocol.PlaceAtQuiz(this);
+    emit PlaceAtQuizAsked();
     WriteCounts();
 }
 
@@ -120,7 +117,7 @@ void TForm6::WriteCounts()
     setFigure(m_percentFigure, figures.PercentText);
 }
 
-void TForm6::FormClose() { m_protocol.CloseResults(); }
+void TForm6::FormClose() { emit Closing(); }
 
 void TForm6::Button1Click() { close(); }
 

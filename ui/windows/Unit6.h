@@ -7,7 +7,6 @@ class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
-class WindowProtocol;
 
 namespace sorami {
 struct QuizState;
@@ -15,15 +14,28 @@ struct QuizState;
 
 // The results window: the figures of a finished quiz over the results picture.
 class TForm6 final : public QWidget {
+    Q_OBJECT
+
 public:
-    TForm6(sorami::QuizState& state, WindowProtocol& protocol, QWidget* parent = nullptr);
+    explicit TForm6(sorami::QuizState& state, QWidget* parent = nullptr);
+
+public slots:
+    // Runs when the window becomes the program's active window.
+    void FormActivate();
+
+signals:
+    // The window held to the quiz window's place.
+    void PlaceAtQuizAsked();
+    // The setup and quiz windows hidden behind it.
+    void HideSetupAndQuizAsked();
+    // The window closes, by whatever means: back to the setup window.
+    void Closing();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormActivate();
     void FormClose();
     void Button1Click();
     // The quiz's figures, from the quiz state, over the picture's design texts: the player's
@@ -32,7 +44,6 @@ private:
     void WriteCounts();
 
     sorami::QuizState& m_state;
-    WindowProtocol& m_protocol;
     QLabel* m_background;
     QLabel* m_nameFigure;
     QLabel* m_questionsFigure;

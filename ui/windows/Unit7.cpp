@@ -12,11 +12,9 @@
 #include "ui/common/HomePages.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/Placement.h"
-#include "ui/desktop/WindowProtocol.h"
-#include "ui/windows/Unit1.h"
 
-TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_protocol(protocol),
+TForm7::TForm7(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_picture(new ClickableLabel(this)), m_credit(new QLabel(this)), m_makerLink(new ClickableLabel(this)),
       m_handOverTimer(new QTimer(this)), m_unactivatedHandOver(new QTimer(this))
 {
@@ -66,8 +64,6 @@ TForm7::TForm7(WindowProtocol& protocol, QWidget* parent)
     m_unactivatedHandOver->setInterval(m_handOverTimer->interval());
     m_unactivatedHandOver->setTimerType(Qt::PreciseTimer);
     connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
-    protocol.WatchActivation(this, [this] { FormActivate(); });
 }
 
 void TForm7::FormActivate()
@@ -81,7 +77,7 @@ void TForm7::FormActivate()
 
 void TForm7::Timer1Timer()
 {
-    m_protocol.HandOverFromSplash();
+    emit HandOverAsked();
     m_handOverTimer->stop();
     m_unactivatedHandOver->stop();
 }

@@ -7,23 +7,30 @@ class ClickableLabel;
 class QLabel;
 class QShowEvent;
 class QTimer;
-class WindowProtocol;
 
 // The splash window and the program's main window: closing it ends the program.
 class TForm7 final : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit TForm7(WindowProtocol& protocol, QWidget* parent = nullptr);
+    explicit TForm7(QWidget* parent = nullptr);
+
+public slots:
+    // Runs when the window becomes the program's active window.
+    void FormActivate();
+
+signals:
+    // The splash's time is up: the setup window takes over.
+    void HandOverAsked();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormActivate();
     void Timer1Timer();
     void Label2Click();
 
-    WindowProtocol& m_protocol;
     ClickableLabel* m_picture;
     QLabel* m_credit;
     ClickableLabel* m_makerLink;
