@@ -1059,14 +1059,15 @@ def weston_rounds_keep_setup(t, rounds=5):
 WMS = ("openbox", "metacity")
 ALL = ("openbox", "metacity", "none")
 # Screens from 640x480 to 1366x768 at scales 1, 1.25 and 2, spread over the desktops: each size and scale
-# framed by openbox and by metacity, and without frames.
+# framed by openbox and by metacity, and without frames; the two too small for the windows as they are built
+# (where their pictures scroll) on all three.
 # Faults the program still has, each row that shows one marked with where it is worked on.
 WESTON_PLACES = ("issue 20: weston's X window manager shows X windows elsewhere than X reports them; the "
                  "program cannot yet tell where")
 
 SCREEN_ROWS = [
-    ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ("openbox", "none")),
-    ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ("openbox", "metacity")),
+    ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ALL),
+    ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ALL),
     ((1024, 768), "1.25", ("metacity", "none")), ((1024, 768), "2", ("openbox",)),
     ((1366, 768), "1", ("openbox",)), ((1366, 768), "1.25", ("metacity",)), ((1366, 768), "2", ("openbox",)),
 ]

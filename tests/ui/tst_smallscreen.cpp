@@ -122,6 +122,7 @@ private slots:
     void cleanup();
     void windowsFitAndAQuizRuns();
     void windowsAsBuiltWhereTheyFit();
+    void followsTheScreenItIsMovedTo();
 
 private:
     // Whether the windows, as built, fit this screen's free area.
@@ -239,6 +240,38 @@ void TestSmallScreen::windowsAsBuiltWhereTheyFit()
             QCOMPARE(window->size(), natural.Picture);
         }
     }
+}
+
+// Moved to a screen too small for it, the setup window fits that screen; moved back, it is the
+// window it was built as, its controls where they were and the focus where the learner left it.
+void TestSmallScreen::followsTheScreenItIsMovedTo()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("one screen only");
+    QVERIFY(m_run->ReachSetup());
+    TForm1* setup = m_run->Form1();
+    QScreen* large = setup->screen();
+    QScreen* small = screens.at(screens.indexOf(large) == 0 ? 1 : 0);
+    const QSize natural = setup->size();
+    const QPoint nameBox = m_run->NameBox()->mapTo(setup, QPoint(0, 0));
+    m_run->HintBox()->setFocus(Qt::TabFocusReason);
+    QVERIFY(setup->findChildren<QScrollArea*>().isEmpty());
+
+    setup->move(small->availableGeometry().topLeft());
+    QTRY_COMPARE(setup->screen(), small);
+    QString seen;
+    QTRY_VERIFY2(insideFreeArea(setup, seen), qPrintable(seen));
+    QVERIFY(!setup->findChildren<QScrollArea*>().isEmpty());
+    QVERIFY(m_run->HintBox()->hasFocus());
+
+    setup->move(large->availableGeometry().topLeft() + QPoint(100, 100));
+    QTRY_COMPARE(setup->screen(), large);
+    QTRY_COMPARE(setup->size(), natural);
+    QVERIFY(setup->findChildren<QScrollArea*>().isEmpty());
+    QCOMPARE(setup->centralWidget()->objectName(), QStringLiteral("ClientArea"));
+    QCOMPARE(m_run->NameBox()->mapTo(setup, QPoint(0, 0)), nameBox);
+    QVERIFY(m_run->HintBox()->hasFocus());
 }
 
 SORAMI_TEST_MAIN(TestSmallScreen)

@@ -183,8 +183,10 @@ private:
                 }
                 for (QWidget* control : controls)
                     moveTo(control, page);
-                scroll->show();
             }
+            // Shown before the focus goes back into it: a control in a hidden widget loses the focus
+            // again when Qt shows it.
+            scroll->show();
             m_scroll = scroll;
             if (focus && m_window->isAncestorOf(focus))
                 focus->setFocus(Qt::ActiveWindowFocusReason);
@@ -209,8 +211,10 @@ private:
         if (QMainWindow* main = Main()) {
             QWidget* client = scroll->takeWidget();
             client->setAutoFillBackground(m_clientFilled);
-            // The scroll area goes with it: a main window lets go of its former central widget.
             main->setCentralWidget(client);
+            client->show();
+            // At once, not later as the main window would: nothing of the scroll area stays behind.
+            delete scroll;
         } else {
             QWidget* page = scroll->widget();
             std::vector<QWidget*> controls;
