@@ -22,6 +22,9 @@ namespace screenfit {
 
 namespace {
 
+// More than any window manager's frame takes, title bar and borders together.
+constexpr int FrameAllowance = 100;
+
 // The screen a window is on, or, while it is hidden, the screen of the place it will be shown
 // at: a window about to be shown is fitted to the screen it will appear on.
 const QScreen* screenFor(const QWidget* window)
@@ -80,6 +83,14 @@ public:
             fits->FitToScreen(screen);
             return;
         }
+        const QSize content = ContentSize();
+        const int menu = MenuHeight();
+        // A window far inside the free area, with room for any frame, is left alone without
+        // asking the window system for its frame: on most screens nothing here costs a thing.
+        const QSize free = screen->availableGeometry().size();
+        if (!m_scroll && content.width() + FrameAllowance <= free.width() &&
+            content.height() + menu + FrameAllowance <= free.height())
+            return;
         const QSize room = placement::RoomForInside(m_window, screen);
         if (!room.isValid() || room.isEmpty())
             return;
@@ -87,8 +98,6 @@ public:
             Narrow(room);
             return;
         }
-        const QSize content = ContentSize();
-        const int menu = MenuHeight();
         if (content.width() <= room.width() && content.height() + menu <= room.height())
             Unwrap();
         else
