@@ -107,9 +107,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A move is what the window manager's frame and a change of screen both come with.
+        // A move is what the window manager's frame and a change of screen both come with; a
+        // window its own layout sizes may size itself again at any time (a message box does
+        // each time it is shown, also when the window system shows it).
+        const bool sizesItself = !Main() && m_window->layout() != nullptr;
         if (watched == m_window && m_window->isVisible() &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Show))
+            (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+             (event->type() == QEvent::Resize && sizesItself)))
             Fit(screenFor(m_window));
         return QObject::eventFilter(watched, event);
     }
