@@ -225,6 +225,106 @@ class AttackDesktop(Desktop):
         return proc
 
 
+# ---- a window's picture in a scroll area ----------------------------------------------------------------------
+
+class ScrollView:
+    """A window showing a picture (width x height device pixels) in a scroll area under its menu bar, reached as a
+    learner reaches it: with the mouse wheel. Measured once from the window's own pixels: the menu bar's height,
+    and how far the picture scrolls each way (the shift between the view scrolled to one end and to the other)."""
+
+    # xdotool's wheel buttons; more notches than any of these windows needs to reach an end.
+    UP, DOWN, LEFT, RIGHT = 4, 5, 6, 7
+    NOTCHES = 15
+
+    def __init__(self, d, win, width, height):
+        self.d, self.win = d, win
+        self.w, self.h = d.client_geometry(win)[2:]
+        self.wheel(self.UP)
+        top_left = self.wheel(self.LEFT)
+        self.menu = self._menu_height(top_left)
+        top_right = self.wheel(self.RIGHT)
+        self.across = self._shift(top_left, top_right, horizontal=True)
+        bottom_right = self.wheel(self.DOWN)
+        self.down = self._shift(top_right, bottom_right, horizontal=False)
+        self.at = (self.across, self.down)
+        # The part of the picture seen at once.
+        self.view_w, self.view_h = width - self.across, height - self.down
+        if self.view_w <= 0 or self.view_h <= 0:
+            raise Failed(f"the scrolled view measured {self.view_w}x{self.view_h}")
+
+    def image(self):
+        return self.d.x.pixels(self.win, 0, 0, self.w, self.h)
+
+    def settled(self, what):
+        """The window's pixels once two readings a tenth of a second apart agree."""
+        last = [None]
+
+        def probe():
+            now = self.image()
+            same, last[0] = now is not None and now == last[0], now
+            return now if same else None
+        try:
+            return poll(what, 5, probe, interval=0.1)
+        except DesktopError as e:
+            raise Failed(str(e))
+
+    def wheel(self, button):
+        """The wheel turned over the middle of the view to the end of its way; the pixels once they settle."""
+        cx, cy, _, _ = self.d.client_geometry(self.win)
+        self.d.move_pointer(cx + self.w // 2, cy + self.h // 2)
+        self.d._input(["click", "--repeat", str(self.NOTCHES), "--delay", "10", str(button)])
+        return self.settled("the view to stop scrolling")
+
+    def _row(self, image, y):
+        line = len(image) // self.h
+        return memoryview(image)[y * line:(y + 1) * line]
+
+    def _menu_height(self, image):
+        """The first row of the picture under the menu bar: the menu bar and its edge are grey, the picture's
+        margin is of the artwork's warm colours."""
+        x = self.w // 2
+        for y in range(self.h):
+            b, g, r = self._row(image, y)[x * 4:x * 4 + 3]
+            if max(r, g, b) - min(r, g, b) > 60:
+                return y
+        raise Failed("no picture under the menu bar")
+
+    def _shift(self, before, after, horizontal):
+        """How far the picture moved between two images of the view, scrolled one way: the shift at which every
+        sampled row (or band of rows) of the view agrees."""
+        edge = 40  # room left for a scroll bar along the view's right and bottom edges
+        rows = range(self.menu, self.h - edge, 4)
+        limit = (self.w if horizontal else self.h - self.menu) - edge
+        for shift in range(limit):
+            if horizontal:
+                span = (self.w - edge - shift) * 4
+                if all(self._row(before, y)[shift * 4:shift * 4 + span] == self._row(after, y)[:span]
+                       for y in rows):
+                    return shift
+            else:
+                span = (self.w - edge) * 4
+                if all(self._row(before, y + shift)[:span] == self._row(after, y)[:span]
+                       for y in rows if y + shift < self.h - edge):
+                    return shift
+        raise Failed("the view did not scroll")
+
+    def show(self, x, y):
+        """Scrolls the view to the end of each way that shows the picture's point (x, y); the point of the window
+        where it shows."""
+        margin = 30
+        across = 0 if x < self.view_w - margin else self.across
+        down = 0 if y < self.view_h - margin else self.down
+        if across != self.at[0]:
+            self.wheel(self.LEFT if across == 0 else self.RIGHT)
+        if down != self.at[1]:
+            self.wheel(self.UP if down == 0 else self.DOWN)
+        self.at = (across, down)
+        at = (x - across, self.menu + y - down)
+        if not (0 <= at[0] < self.w and self.menu <= at[1] < self.h):
+            raise Failed(f"the point ({x}, {y}) of the picture cannot be scrolled into the view")
+        return at
+
+
 # ---- the program, at any scale -------------------------------------------------------------------------------
 
 class AttackApp(App):
@@ -239,6 +339,10 @@ class AttackApp(App):
         self.scale = 1.0
         self.splash_seen = None
         self.quiz = None
+        # Where the screen is too small for the setup window, it shows its picture in a scroll area: the view
+        # as measured (ScrollView), None where the window shows its whole picture.
+        self.view = None
+        self.kinds = {}
 
     def launch(self):
         self.stop()
@@ -256,10 +360,40 @@ class AttackApp(App):
     def wait_setup(self, timeout):
         win = self.d.wait_window(CAPTION, timeout, exclude=[self.splash])
         self.setup = win
+        self.kinds = {}
         w, h = self.d.client_geometry(win)[2:]
-        self.scale = w / SETUP_WIDTH
+        scale = self.env_changes.get("QT_SCALE_FACTOR")
+        self.scale = float(scale) if scale else w / SETUP_WIDTH
         self.menu = h - round(SETUP_PICTURE_HEIGHT * self.scale)
+        self.view = None
+        if w < self.sx(SETUP_WIDTH) - 1 or self.menu < 0:
+            self.view = ScrollView(self.d, win, self.sx(SETUP_WIDTH), self.sx(SETUP_PICTURE_HEIGHT))
+            self.menu = self.view.menu
         return win
+
+    def wait_kind(self, kind, timeout=8):
+        """As App's; on a screen too small for the windows, where each takes the room's size and size no longer
+        tells them apart, the window that kind is asked for is the one that came up anew (or the one it was)."""
+        if self.view is None:
+            return super().wait_kind(kind, timeout)
+        fixed = {"splash": self.splash, "setup": self.setup}
+
+        def probe():
+            shown = self.d.windows(CAPTION)
+            if kind in fixed:
+                return fixed[kind] if fixed[kind] in shown else None
+            known = [w for w in shown if self.kinds.get(w) == kind]
+            if known:
+                return known[0]
+            new = [w for w in shown if w not in fixed.values() and w not in self.kinds]
+            if len(new) != 1:
+                return None
+            self.kinds[new[0]] = kind
+            return new[0]
+        try:
+            return poll(f"the {kind} window", timeout, probe)
+        except DesktopError as e:
+            raise Failed(f"{e}; the program's windows: {self.describe_windows()}")
 
     def sx(self, v):
         return round(v * self.scale)
@@ -281,12 +415,22 @@ class AttackApp(App):
         return "help"
 
     def area(self, win, area, menu):
+        if self.view is not None and (win == self.setup or self.kinds.get(win) == "quiz"):
+            # The picture scrolls under the view, and the program scrolls it to the control it focuses: the
+            # whole window is watched.
+            w, h = self.d.client_geometry(win)[2:]
+            return self.d.x.pixels(win, 0, 0, w, h)
         x, y, w, h = (self.sx(v) for v in area)
         return self.d.x.pixels(win, x, y + menu, w, h)
 
     def click_setup(self, x, y, shows=None, what=None):
+        if self.view is None:
+            at = (self.sx(x), self.menu + self.sx(y))
+        else:
+            # Scrolled with the wheel to show the point, as the learner does.
+            at = self.view.show(self.sx(x), self.sx(y))
         before = self.area(self.setup, shows, self.menu) if shows else None
-        self.d.click(self.setup, self.sx(x), self.menu + self.sx(y))
+        self.d.click(self.setup, *at)
         if shows:
             self.wait_area(what, self.setup, shows, self.menu, changed_from=before)
 
@@ -702,7 +846,12 @@ def fits_and_plaque(t):
     setup = app.setup
     fits("setup", setup)
     px, py, _, _ = d.client_geometry(setup)
-    plaque = (px + app.sx(SETUP_PLAQUE[0]), py + app.menu + app.sx(SETUP_PLAQUE[1]))
+    if app.view is None:
+        at = (app.sx(SETUP_PLAQUE[0]), app.menu + app.sx(SETUP_PLAQUE[1]))
+    else:
+        # The setup window shows its picture in a scroll area: the plaque is scrolled into view with the wheel.
+        at = app.view.show(app.sx(SETUP_PLAQUE[0]), app.sx(SETUP_PLAQUE[1]))
+    plaque = (px + at[0], py + at[1])
     t.require("the start plaque is on the screen", 0 <= plaque[0] < sw and 0 <= plaque[1] < sh, plaque,
               f"inside {sw}x{sh}")
     app.click_setup(*SETUP_PLAQUE)
@@ -910,16 +1059,15 @@ def weston_rounds_keep_setup(t, rounds=5):
 WMS = ("openbox", "metacity")
 ALL = ("openbox", "metacity", "none")
 # Screens from 640x480 to 1366x768 at scales 1, 1.25 and 2, spread over the desktops: each size and scale
-# framed by openbox and by metacity, and without frames.
+# framed by openbox and by metacity, and without frames; the two too small for the windows as they are built
+# (where their pictures scroll) on all three.
 # Faults the program still has, each row that shows one marked with where it is worked on.
-TOO_SMALL_AT_SCALE_2 = ("issue 20: at scale 2 a screen of 800x600 or less is 400x300 logical pixels, smaller "
-                        "than the setup window's picture, and the windows are not yet shrunk to fit")
 WESTON_PLACES = ("issue 20: weston's X window manager shows X windows elsewhere than X reports them; the "
                  "program cannot yet tell where")
 
 SCREEN_ROWS = [
-    ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ("openbox", "none")),
-    ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ("openbox", "metacity")),
+    ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ALL),
+    ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ALL),
     ((1024, 768), "1.25", ("metacity", "none")), ((1024, 768), "2", ("openbox",)),
     ((1366, 768), "1", ("openbox",)), ((1366, 768), "1.25", ("metacity",)), ((1366, 768), "2", ("openbox",)),
 ]
@@ -964,7 +1112,7 @@ TABLE = [
     row("Help and About menus typed ahead in one burst", ALL, at_setup, key_burst, one_overlay_at_a_time),
     # -- small and scaled screens --
     *[row(f"screen {w}x{h} at scale {s}", desktops, nothing, nothing, fits_and_plaque, size=(w, h),
-          env={"QT_SCALE_FACTOR": s}, known_fault=TOO_SMALL_AT_SCALE_2 if s == "2" and h <= 600 else None)
+          env={"QT_SCALE_FACTOR": s})
       for (w, h), s, desktops in SCREEN_ROWS],
     # -- the environment the program starts in --
     *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)

@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/ScreenFit.h"
 
 namespace {
 
@@ -38,8 +39,12 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (!event->spontaneous())
-            placement::CentreOuter(this, parentWidget() ? parentWidget()->screen() : nullptr);
+        if (!event->spontaneous()) {
+            QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+            // Sized by now, for the whole width of a small screen at most: its frame too.
+            screenfit::FitToScreen(this, screen);
+            placement::CentreOuter(this, screen);
+        }
     }
 };
 

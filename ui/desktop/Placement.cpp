@@ -251,6 +251,22 @@ void MoveOuter(QWidget* window, QPoint topLeft)
     PlaceKeeper::Of(window)->Keep([topLeft] { return topLeft; });
 }
 
+void MoveOuterOnScreen(QWidget* window, QPoint topLeft)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        MoveOuter(window, topLeft);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    // Worked out anew at each look, so the frame that comes with the window manager counts.
+    PlaceKeeper::Of(window)->Keep([window, topLeft, free]() -> QPoint {
+        const QSize outer = window->size().grownBy(FrameOf(window));
+        return {std::max(std::min(topLeft.x(), free.right() + 1 - outer.width()), free.left()),
+                std::max(std::min(topLeft.y(), free.bottom() + 1 - outer.height()), free.top())};
+    });
+}
+
 void CentreOuter(QWidget* window, QScreen* screen)
 {
     QPointer<QScreen> target = screen ? screen : window->screen();

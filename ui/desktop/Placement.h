@@ -29,6 +29,11 @@ void Track(QWidget* window);
 // free area of the window's screen.
 void MoveOuter(QWidget* window, QPoint topLeft);
 
+// As MoveOuter, and no further right or down than keeps the whole window, frame included, on
+// the free area of its screen: a window opened beside another must not be cut off by the
+// screen's edge.
+void MoveOuterOnScreen(QWidget* window, QPoint topLeft);
+
 // Centres `window`, frame included, on the whole area of `screen` (the window's own screen
 // when null), no further left or up than the screen's free area begins. The frame a window
 // will get is taken from the program's framed windows until the window's own is known.

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/ScreenFit.h"
 #include "ui/desktop/WaylandStacking.h"
 #include "ui/desktop/X11Desktop.h"
 
@@ -176,6 +177,8 @@ void WindowProtocol::ShowInPlace(QWidget* window)
     // program shows again comes back where it was.
     if (!FirstShowing(window))
         placement::MoveOuter(window, placement::OuterTopLeft(window));
+    // Sized for the screen it appears on before it is mapped, so it is never seen too large.
+    screenfit::FitToScreen(window);
     window->show();
 }
 
@@ -364,8 +367,7 @@ void WindowProtocol::OpenHelp(QWidget* opener)
     QWidget* help = Roles().Help;
     const bool first = FirstShowing(help);
     QScreen* screen = first ? opener->screen() : help->screen();
-    if (auto* fits = dynamic_cast<placement::FitsScreen*>(help))
-        fits->FitToScreen(screen);
+    screenfit::FitToScreen(help, screen);
     // Centred once; from then on the window keeps the place it was left at.
     if (first)
         placement::CentreOuter(help, screen);
@@ -380,7 +382,14 @@ void WindowProtocol::OpenAbout(QWidget* opener)
         return;
     QWidget* about = Roles().About;
     // Placed before it is shown, so it is never seen at its old place first.
-    placement::MoveOuter(about, placement::OuterTopLeft(opener) + AboutOffset);
+    // On a screen too small for the windows (the opener's content scrolled), beside the opener
+    // would be partly off the screen: there it is kept whole on the screen. Elsewhere it stands
+    // beside the opener wherever the learner has put that.
+    const QPoint beside = placement::OuterTopLeft(opener) + AboutOffset;
+    if (screenfit::Scrolled(opener))
+        placement::MoveOuterOnScreen(about, beside);
+    else
+        placement::MoveOuter(about, beside);
     wayland_stacking::KeepAbove(about, {opener});
     LockBeforeShowing(about);
     ShowActive(about);

@@ -71,7 +71,8 @@ public:
     // --- the help and about windows ---
     // Shows the help window over `opener`; it is centred at its first showing only.
     void OpenHelp(QWidget* opener);
-    // Shows the about window over `opener`, 80 pixels below and 150 to the right of it.
+    // Shows the about window over `opener`, 80 pixels below and 150 to the right of it; on a
+    // screen too small for the windows, as near there as keeps it whole on the screen.
     void OpenAbout(QWidget* opener);
     // What the help and about windows ask on every activation.
     void LockSetupAndQuiz();

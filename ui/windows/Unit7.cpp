@@ -12,6 +12,7 @@
 #include "ui/common/HomePages.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/Placement.h"
+#include "ui/desktop/ScreenFit.h"
 
 TForm7::TForm7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -28,6 +29,7 @@ TForm7::TForm7(QWidget* parent)
     m_picture->setGeometry(
         QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
     setFixedSize(m_picture->size());
+    screenfit::FitToScreen(this);
     // Borderless, so the window is its picture: centring it needs no frame.
     placement::CentreOuter(this);
 
