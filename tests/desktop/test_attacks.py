@@ -835,6 +835,10 @@ def weston_menus_at_menu_bar(t):
         output_click(d, wx + title_x, wy + menu // 2)
         try:
             popup = poll("a menu to open", 4, lambda: next(iter(mapped_children(d) - before), None))
+            # The pointer, drawn by the compositor, would cover the rows of the menu looked for; an open
+            # menu stays open when it leaves.
+            ow, oh = d.screen_size()
+            d._input(["mousemove", "--sync", str(ow - 1), str(oh - 1)])
             px, py = on_output(d, popup)
             measured = (px - wx, py - wy)
         except DesktopError as e:
@@ -914,8 +918,12 @@ ALL = ("openbox", "metacity", "none")
 # Faults the program still has, each row that shows one marked with where it is worked on.
 TOO_SMALL_AT_SCALE_2 = ("issue 20: at scale 2 a screen of 800x600 or less is 400x300 logical pixels, smaller "
                         "than the setup window's picture, and the windows are not yet shrunk to fit")
-WESTON_PLACES = ("issue 20: weston's X window manager shows X windows elsewhere than X reports them; the "
-                 "program cannot yet tell where")
+WESTON_REMAPS = ("issue 20: weston 10 maps a window shown again where its X window manager last saw the window or "
+                 "its frame configured, and takes no position from any ConfigureRequest: each time the setup window "
+                 "is shown again it comes back 32 px up and left of where it was (its frame's shadow), and no "
+                 "request weston 10 honours can say where")
+WESTON_QUIZ_KEYS = ("issue 20: the menus open under their titles, but after Escape closes the quiz window's File "
+                    "menu the keys of the answer that follows do not reach the quiz (the menu shows open again)")
 
 SCREEN_ROWS = [
     ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ("openbox", "none")),
@@ -971,9 +979,9 @@ TABLE = [
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
     row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
-        known_fault=WESTON_PLACES),
+        known_fault=WESTON_QUIZ_KEYS),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
-        weston_rounds_keep_setup, known_fault=WESTON_PLACES),
+        weston_rounds_keep_setup, known_fault=WESTON_REMAPS),
 ]
 
 

@@ -71,6 +71,22 @@ QMargins frameNow(const QWidget* window)
 
 bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(window).isNull(); }
 
+// A window manager that keeps no place the program asks for once a window is up, and says
+// nothing of where it shows the window: Qt takes each place asked for as taken, and would open
+// menus and boxes at the window it believes in rather than the one the learner sees.
+bool placesIgnored() { return x11::Active() && x11::WindowManagerIgnoresPlaces(); }
+
+// Gives Qt the place where the X server has the shown window now. The request for the place
+// the window already has moves nothing; it only ends Qt's belief in a place never taken.
+void followServer(QWidget* window)
+{
+    if (!window->isVisible())
+        return;
+    const std::optional<QPoint> inside = x11::InsideOnScreen(window->windowHandle());
+    if (inside && *inside != window->geometry().topLeft())
+        window->setGeometry(QRect(*inside, window->size()));
+}
+
 // Keeps a window's place until the window manager has framed it, then gives it once more; and
 // remembers where the window stood each time it is hidden.
 class PlaceKeeper final : public QObject {
@@ -102,6 +118,13 @@ public:
         m_target = std::move(target);
         m_since.start();
         m_framed.invalidate();
+        // Where places are ignored, a shown window stays where the window manager has it; a
+        // hidden one keeps the place, which counts when its native window is made.
+        if (m_window->isVisible() && placesIgnored()) {
+            Finish();
+            followServer(m_window);
+            return;
+        }
         m_window->move(m_target());
         m_keeping = !framesNeverCome();
         if (m_keeping)
@@ -122,6 +145,11 @@ protected:
         if (watched == m_window) {
             if (event->type() == QEvent::Move && m_window->isVisible()) {
                 frameNow(m_window);
+            } else if ((event->type() == QEvent::Enter || event->type() == QEvent::WindowActivate) &&
+                       !m_keeping && placesIgnored()) {
+                // The learner may have dragged the window meanwhile, and nothing said so; the
+                // pointer comes in, or the window becomes active, before any menu is opened.
+                followServer(m_window);
             } else if (event->type() == QEvent::Hide) {
                 const QMargins frame = FrameOf(m_window);
                 m_placeWhenHidden = m_keeping
@@ -146,7 +174,11 @@ private:
             Finish();
             return;
         }
-        if (m_window->isVisible() && isFramed(m_window)) {
+        if (m_window->isVisible() && isFramed(m_window) && placesIgnored()) {
+            // Framed where the window manager chose: that is the place, and Qt is told so.
+            followServer(m_window);
+            Finish();
+        } else if (m_window->isVisible() && isFramed(m_window)) {
             if (!m_framed.isValid())
                 m_framed.start();
             const QMargins frame = frameNow(m_window);

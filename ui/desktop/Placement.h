@@ -26,7 +26,9 @@ void Track(QWidget* window);
 
 // Puts the outer top-left corner of `window` at `topLeft`, now and, once the window manager
 // has framed the window, again where the frame came out elsewhere; never above or left of the
-// free area of the window's screen.
+// free area of the window's screen. Under a window manager that keeps no place asked for (see
+// x11::WindowManagerIgnoresPlaces) a shown window is left where it is shown, and Qt is told
+// where that is; a hidden one takes the place, which counts when its native window is made.
 void MoveOuter(QWidget* window, QPoint topLeft);
 
 // Centres `window`, frame included, on the whole area of `screen` (the window's own screen

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+
+#include <optional>
 
 class QWindow;
 
@@ -17,6 +20,15 @@ bool Active();
 // A window manager runs now: the window it announces itself with on the root window still
 // exists. One that died leaves its announcement, and the frame extents it set, behind.
 bool WindowManagerRunning();
+
+// The window manager running now shows framed windows where it chooses and keeps no place the
+// program asks for: weston's X window manager takes a position from no request and tells the
+// window nothing of the place its compositor gives it (the frame window alone is moved there).
+bool WindowManagerIgnoresPlaces();
+
+// Where the top-left corner of `window`'s inside stands on the screen as the X server has it
+// now, frames included, whatever Qt was last told; none when the window has no native window.
+std::optional<QPoint> InsideOnScreen(const QWindow* window);
 
 // The window manager has `window` inside a frame window of its own now (the window's parent is
 // not the root window): only then do frame extents say anything.
