@@ -849,6 +849,9 @@ def weston_menus_at_menu_bar(t):
                 measured, f"x in -4..{title_x}, y {menu} +-4")
         d.key("Escape")
         poll("the menu to close", 4, lambda: True if not (mapped_children(d) - before) else None)
+        # Escape closes the menu but leaves its title lit and the menu bar taking the keys (Return would open
+        # the menu again); a second Escape hands the keys back to the window.
+        d.key("Escape")
     app.finish_quiz()
     quit_cleanly(t)
 
@@ -918,12 +921,11 @@ ALL = ("openbox", "metacity", "none")
 # Faults the program still has, each row that shows one marked with where it is worked on.
 TOO_SMALL_AT_SCALE_2 = ("issue 20: at scale 2 a screen of 800x600 or less is 400x300 logical pixels, smaller "
                         "than the setup window's picture, and the windows are not yet shrunk to fit")
-WESTON_REMAPS = ("issue 20: weston 10 maps a window shown again where its X window manager last saw the window or "
-                 "its frame configured, and takes no position from any ConfigureRequest: each time the setup window "
-                 "is shown again it comes back 32 px up and left of where it was (its frame's shadow), and no "
-                 "request weston 10 honours can say where")
-WESTON_QUIZ_KEYS = ("issue 20: the menus open under their titles, but after Escape closes the quiz window's File "
-                    "menu the keys of the answer that follows do not reach the quiz (the menu shows open again)")
+WESTON_REMAPS = ("issue 20: weston 10's X window manager maps a window shown again at the last place it saw "
+                 "configured for the window or its frame, the frame window's corner, and puts the visible frame "
+                 "there, 32 px (the frame's shadow) up and left of where it was, at every showing; it takes no "
+                 "position from a ConfigureRequest (its log: 'XCB_CONFIGURE_REQUEST 243,190' answered 'configure "
+                 "window x=38 y=59') nor from a synthetic ConfigureNotify, so no request can say where")
 
 SCREEN_ROWS = [
     ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ("openbox", "none")),
@@ -978,8 +980,7 @@ TABLE = [
     *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
-    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
-        known_fault=WESTON_QUIZ_KEYS),
+    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
         weston_rounds_keep_setup, known_fault=WESTON_REMAPS),
 ]

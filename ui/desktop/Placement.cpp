@@ -74,7 +74,18 @@ bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(
 // A window manager that keeps no place the program asks for once a window is up, and says
 // nothing of where it shows the window: Qt takes each place asked for as taken, and would open
 // menus and boxes at the window it believes in rather than the one the learner sees.
-bool placesIgnored() { return x11::Active() && x11::WindowManagerIgnoresPlaces(); }
+WindowSystemFacts& facts()
+{
+    static WindowSystemFacts s_facts;
+    return s_facts;
+}
+
+bool placesIgnored()
+{
+    if (facts().IgnoresPlaces)
+        return facts().IgnoresPlaces();
+    return x11::Active() && x11::WindowManagerIgnoresPlaces();
+}
 
 // Gives Qt the place where the X server has the shown window now. The request for the place
 // the window already has moves nothing; it only ends Qt's belief in a place never taken.
@@ -82,7 +93,8 @@ void followServer(QWidget* window)
 {
     if (!window->isVisible())
         return;
-    const std::optional<QPoint> inside = x11::InsideOnScreen(window->windowHandle());
+    const std::optional<QPoint> inside =
+        facts().InsideOnScreen ? facts().InsideOnScreen(window) : x11::InsideOnScreen(window->windowHandle());
     if (inside && *inside != window->geometry().topLeft())
         window->setGeometry(QRect(*inside, window->size()));
 }
@@ -211,6 +223,8 @@ private:
 };
 
 } // namespace
+
+void UseWindowSystemFacts(WindowSystemFacts given) { facts() = std::move(given); }
 
 QMargins FrameOf(const QWidget* window)
 {

@@ -5,6 +5,9 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+#include <optional>
+
 class QScreen;
 class QWidget;
 
@@ -42,6 +45,16 @@ QMargins FrameOf(const QWidget* window);
 
 // The room on `screen` for a window's inside: the free area less the frame `window` gets.
 QSize RoomForInside(const QWidget* window, const QScreen* screen);
+
+// What placement asks the window system: whether its window manager keeps no place the program
+// asks for, and where it has a shown window's inside. Empty answers are the X11 window
+// manager's own (x11::WindowManagerIgnoresPlaces, x11::InsideOnScreen); the tests put a window
+// manager of their own in its place, as the offscreen platform has none.
+struct WindowSystemFacts {
+    std::function<bool()> IgnoresPlaces;
+    std::function<std::optional<QPoint>(const QWidget*)> InsideOnScreen;
+};
+void UseWindowSystemFacts(WindowSystemFacts facts);
 
 // A window whose content shrinks to fit a small screen (the help window's chart). Whoever
 // places such a window has it fit itself to the screen first, as its size follows.

@@ -194,10 +194,12 @@ void WindowProtocol::HandOverFromSplash()
 
 void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
 {
+    // Placed before it is shown: a window manager may take no place given once a window is
+    // up, and the quiz window is never seen at another place first.
+    PlaceQuizAtSetup();
     ShowActive(Roles().Quiz);
     Roles().Setup->hide();
     beginQuiz();
-    PlaceQuizAtSetup();
     emit QuizStarted();
 }
 
