@@ -779,9 +779,15 @@ def find_on_output(d, win):
     # Rows of the upper half (the name box below has a blinking caret) varied enough to be told apart from
     # anything else; a menu, a few rows of text, takes any varied row.
     candidates, varied = (range(h // 10, h // 2, 5), 8) if h > 100 else (range(1, h - 1), 3)
-    rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied][:5]
+    rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied]
     if len(rows) < 3:
         return None
+    # Five rows spread over all that qualify, every one of them matched in a window's picture: the setup and
+    # quiz windows share their banner, and weston's output can keep for a while the picture of a window that
+    # has gone (the setup window as it stood locked, there a moment ago), which rows of the banner, or some
+    # rows alone, would find instead.
+    rows = [rows[i * (len(rows) - 1) // 4] for i in range(5)] if len(rows) > 5 else rows
+    needed = len(rows) - 1 if h > 100 else 2
     probe = rows[0]
     needle = piece(probe)
     start = 0
@@ -797,7 +803,7 @@ def find_on_output(d, win):
             continue
         cx, cy = ox - x0, oy - probe
         if sum(0 <= cy + r_ < oh and out[((cy + r_) * ow + ox) * 3:((cy + r_) * ow + ox + seg) * 3] == piece(r_)
-               for r_ in rows[1:]) >= 2:
+               for r_ in rows[1:]) >= needed:
             return cx, cy
 
 

@@ -25,6 +25,9 @@ namespace {
 constexpr int CheckEveryMs = 20;
 constexpr int KeepAtMostMs = 3000;
 constexpr int WatchFramedMs = 400;
+// Where the window manager keeps no place and says nothing, how often a shown window is
+// looked for where the X server has it (the compositor moved it, or the learner dragged it).
+constexpr int FollowEveryMs = 100;
 
 bool isBorderless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
@@ -128,15 +131,21 @@ public:
     void Keep(std::function<QPoint()> target)
     {
         m_target = std::move(target);
-        m_since.start();
-        m_framed.invalidate();
-        // Where places are ignored, a shown window stays where the window manager has it; a
-        // hidden one keeps the place, which counts when its native window is made.
+        // Where places are ignored, a shown window stays where the window manager has it, and
+        // is followed there while it may still be settling; a hidden one keeps the place, which
+        // counts when its native window is made.
         if (m_window->isVisible() && placesIgnored()) {
-            Finish();
+            m_keeping = false;
             followServer(m_window);
+            if (!m_timer.isActive()) {
+                m_since.start();
+                m_framed.invalidate();
+                m_timer.start();
+            }
             return;
         }
+        m_since.start();
+        m_framed.invalidate();
         m_window->move(m_target());
         m_keeping = !framesNeverCome();
         if (m_keeping)
@@ -187,9 +196,15 @@ private:
             return;
         }
         if (m_window->isVisible() && isFramed(m_window) && placesIgnored()) {
-            // Framed where the window manager chose: that is the place, and Qt is told so.
+            // Framed where the window manager chose: that is the place, and Qt is told so, also
+            // where the compositor moves the frame a moment after framing it, and wherever the
+            // learner drags it, for as long as the window is shown.
+            if (!m_framed.isValid())
+                m_framed.start();
+            m_keeping = false;
             followServer(m_window);
-            Finish();
+            if (m_framed.elapsed() > WatchFramedMs)
+                m_timer.setInterval(FollowEveryMs);
         } else if (m_window->isVisible() && isFramed(m_window)) {
             if (!m_framed.isValid())
                 m_framed.start();
@@ -211,6 +226,7 @@ private:
     {
         m_keeping = false;
         m_timer.stop();
+        m_timer.setInterval(CheckEveryMs);
     }
 
     QWidget* m_window;
