@@ -583,6 +583,7 @@ class Desktop:
         elif self.wm == "weston":
             # weston's X window manager announces itself like any other once XWayland is up.
             self._wait_wm_check(20)
+            self._align_weston_pointer()
         if self.wm != "none":
             self._wait_wm_manages(60 if self.wm in _ON_A_BUS else 20)
         self.events = EventLog(self.display)
@@ -667,6 +668,16 @@ class Desktop:
             return m.group(1) if m else None
 
         self.display = poll("weston's XWayland display", 20, display_number, interval=0.1)
+
+    def _align_weston_pointer(self):
+        """weston's X11 backend moves its own pointer by the host pointer's motion, relative and clamped to its
+        output, from wherever it began (not always where the host pointer is): a move of the host pointer to a
+        point can leave weston's a fixed distance away, and every click then lands there. A move to the
+        top-left corner and one to the bottom-right corner pin both pointers to the same corner whatever the
+        distance between them was, and from then on they move together."""
+        w, h = self.size
+        for x, y in ((0, 0), (w - 1, h - 1)):
+            self._input(["mousemove", "--sync", str(x), str(y)])
 
     def _start_wm(self):
         self._wm = subprocess.Popen(_WM_COMMANDS[self.wm], env=self.env, stdout=self._log(f"{self.wm}.log"),

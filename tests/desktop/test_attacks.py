@@ -928,9 +928,15 @@ def find_on_output(d, win):
     # Rows of the upper half (the name box below has a blinking caret) varied enough to be told apart from
     # anything else; a menu, a few rows of text, takes any varied row.
     candidates, varied = (range(h // 10, h // 2, 5), 8) if h > 100 else (range(1, h - 1), 3)
-    rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied][:5]
+    rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied]
     if len(rows) < 3:
         return None
+    # Five rows spread over all that qualify, every one of them matched in a window's picture: the setup and
+    # quiz windows share their banner, and weston's output can keep for a while the picture of a window that
+    # has gone (the setup window as it stood locked, there a moment ago), which rows of the banner, or some
+    # rows alone, would find instead.
+    rows = [rows[i * (len(rows) - 1) // 4] for i in range(5)] if len(rows) > 5 else rows
+    needed = len(rows) - 1 if h > 100 else 2
     probe = rows[0]
     needle = piece(probe)
     start = 0
@@ -946,7 +952,7 @@ def find_on_output(d, win):
             continue
         cx, cy = ox - x0, oy - probe
         if sum(0 <= cy + r_ < oh and out[((cy + r_) * ow + ox) * 3:((cy + r_) * ow + ox + seg) * 3] == piece(r_)
-               for r_ in rows[1:]) >= 2:
+               for r_ in rows[1:]) >= needed:
             return cx, cy
 
 
@@ -984,6 +990,10 @@ def weston_menus_at_menu_bar(t):
         output_click(d, wx + title_x, wy + menu // 2)
         try:
             popup = poll("a menu to open", 4, lambda: next(iter(mapped_children(d) - before), None))
+            # The pointer, drawn by the compositor, would cover the rows of the menu looked for; an open
+            # menu stays open when it leaves.
+            ow, oh = d.screen_size()
+            d._input(["mousemove", "--sync", str(ow - 1), str(oh - 1)])
             px, py = on_output(d, popup)
             measured = (px - wx, py - wy)
         except DesktopError as e:
@@ -994,6 +1004,9 @@ def weston_menus_at_menu_bar(t):
                 measured, f"x in -4..{title_x}, y {menu} +-4")
         d.key("Escape")
         poll("the menu to close", 4, lambda: True if not (mapped_children(d) - before) else None)
+        # Escape closes the menu but leaves its title lit and the menu bar taking the keys (Return would open
+        # the menu again); a second Escape hands the keys back to the window.
+        d.key("Escape")
     app.finish_quiz()
     quit_cleanly(t)
 
@@ -1062,8 +1075,11 @@ ALL = ("openbox", "metacity", "none")
 # framed by openbox and by metacity, and without frames; the two too small for the windows as they are built
 # (where their pictures scroll) on all three.
 # Faults the program still has, each row that shows one marked with where it is worked on.
-WESTON_PLACES = ("issue 20: weston's X window manager shows X windows elsewhere than X reports them; the "
-                 "program cannot yet tell where")
+WESTON_REMAPS = ("issue 20: weston 10's X window manager maps a window shown again at the last place it saw "
+                 "configured for the window or its frame, the frame window's corner, and puts the visible frame "
+                 "there, 32 px (the frame's shadow) up and left of where it was, at every showing; it takes no "
+                 "position from a ConfigureRequest (its log: 'XCB_CONFIGURE_REQUEST 243,190' answered 'configure "
+                 "window x=38 y=59') nor from a synthetic ConfigureNotify, so no request can say where")
 
 SCREEN_ROWS = [
     ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ALL),
@@ -1118,10 +1134,9 @@ TABLE = [
     *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
-    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
-        known_fault=WESTON_PLACES),
+    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
-        weston_rounds_keep_setup, known_fault=WESTON_PLACES),
+        weston_rounds_keep_setup, known_fault=WESTON_REMAPS),
 ]
 
 

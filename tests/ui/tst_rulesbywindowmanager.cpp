@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/common/MessageBox.h"
+#include "ui/desktop/Placement.h"
 #include "ui/desktop/WindowProtocol.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
@@ -91,6 +93,38 @@ private:
     QStringList m_texts;
 };
 
+// A window manager that shows each window where it chooses and keeps no place the program
+// asks for, as weston's X window manager does; it tells the window nothing, and only asking
+// the window system says where the window stands.
+class PlacesOfItsOwn final {
+public:
+    PlacesOfItsOwn()
+    {
+        placement::UseWindowSystemFacts({[] { return true; },
+                                         [this](const QWidget* window) -> std::optional<QPoint> {
+                                             if (const auto it = m_shownAt.constFind(window);
+                                                 it != m_shownAt.cend())
+                                                 return *it;
+                                             return std::nullopt;
+                                         }});
+    }
+    ~PlacesOfItsOwn() { placement::UseWindowSystemFacts({}); }
+    PlacesOfItsOwn(const PlacesOfItsOwn&) = delete;
+    PlacesOfItsOwn& operator=(const PlacesOfItsOwn&) = delete;
+
+    void Shows(const QWidget* window, QPoint inside) { m_shownAt.insert(window, inside); }
+
+private:
+    QHash<const QWidget*, QPoint> m_shownAt;
+};
+
+// The learner's pointer coming into a window, as the desktop delivers it.
+void deliverEnter(QWidget* window)
+{
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(window, &enter);
+}
+
 } // namespace
 
 class TestRulesByWindowManager final : public QObject {
@@ -115,6 +149,9 @@ private slots:
     void overlayDestroyedFromOutside();
     void sharedPlaceKeptOnTheScreen_data();
     void sharedPlaceKeptOnTheScreen();
+    void shownWhereTheWindowManagerChose_data();
+    void shownWhereTheWindowManagerChose();
+    void sharedPlaceIsTheOneSeen();
 
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
@@ -344,6 +381,51 @@ void TestRulesByWindowManager::sharedPlaceKeptOnTheScreen()
     m_run->Form2()->move(quizAt);
     QVERIFY(m_run->FinishQuiz(1, 0));
     QCOMPARE(m_run->Form6()->pos(), resultsAt);
+}
+
+void TestRulesByWindowManager::shownWhereTheWindowManagerChose_data()
+{
+    QTest::addColumn<QString>("news");
+    QTest::newRow("the program asks for a place") << "place asked";
+    QTest::newRow("the pointer comes in") << "pointer in";
+    QTest::newRow("the window becomes active") << "activated";
+}
+
+void TestRulesByWindowManager::shownWhereTheWindowManagerChose()
+{
+    // Under a window manager that keeps no place, the setup window stands where it was shown
+    // (or dragged to), and Qt is to know it: menus open under their titles there.
+    QFETCH(QString, news);
+    PlacesOfItsOwn windowManager;
+    TForm1* setup = m_run->Form1();
+    const QPoint shownAt = setup->geometry().topLeft() + QPoint(-137, 91);
+    windowManager.Shows(setup, shownAt);
+    if (news == QLatin1String("place asked"))
+        placement::MoveOuter(setup, shownAt + QPoint(40, 30));
+    else if (news == QLatin1String("pointer in"))
+        deliverEnter(setup);
+    else
+        deliverActivation(setup);
+    QCOMPARE(setup->geometry().topLeft(), shownAt);
+    QCOMPARE(setup->mapToGlobal(QPoint(0, 0)), shownAt);
+}
+
+void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
+{
+    // Each window taking the shared place takes it where the learner saw the one before,
+    // never where the program last asked the window manager to put it.
+    PlacesOfItsOwn windowManager;
+    const QPoint setupSeen = m_run->Form1()->geometry().topLeft() + QPoint(-120, 70);
+    windowManager.Shows(m_run->Form1(), setupSeen);
+    deliverEnter(m_run->Form1());
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    QCOMPARE(m_run->Form2()->geometry().topLeft(), setupSeen);
+
+    const QPoint quizSeen = setupSeen + QPoint(-32, -32);
+    windowManager.Shows(m_run->Form2(), quizSeen);
+    deliverEnter(m_run->Form2());
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    QCOMPARE(m_run->Form6()->geometry().topLeft(), quizSeen);
 }
 
 void TestRulesByWindowManager::overlayDestroyedFromOutside_data()

@@ -25,6 +25,9 @@ namespace {
 constexpr int CheckEveryMs = 20;
 constexpr int KeepAtMostMs = 3000;
 constexpr int WatchFramedMs = 400;
+// Where the window manager keeps no place and says nothing, how often a shown window is
+// looked for where the X server has it (the compositor moved it, or the learner dragged it).
+constexpr int FollowEveryMs = 100;
 
 bool isBorderless(const QWidget* window) { return window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
@@ -76,6 +79,34 @@ bool isFramed(const QWidget* window) { return isBorderless(window) || !frameNow(
 // the window itself.
 bool learnerMoving() { return x11::PointerButtonDown() || QGuiApplication::mouseButtons() != Qt::NoButton; }
 
+// A window manager that keeps no place the program asks for once a window is up, and says
+// nothing of where it shows the window: Qt takes each place asked for as taken, and would open
+// menus and boxes at the window it believes in rather than the one the learner sees.
+WindowSystemFacts& facts()
+{
+    static WindowSystemFacts s_facts;
+    return s_facts;
+}
+
+bool placesIgnored()
+{
+    if (facts().IgnoresPlaces)
+        return facts().IgnoresPlaces();
+    return x11::Active() && x11::WindowManagerIgnoresPlaces();
+}
+
+// Gives Qt the place where the X server has the shown window now. The request for the place
+// the window already has moves nothing; it only ends Qt's belief in a place never taken.
+void followServer(QWidget* window)
+{
+    if (!window->isVisible())
+        return;
+    const std::optional<QPoint> inside =
+        facts().InsideOnScreen ? facts().InsideOnScreen(window) : x11::InsideTopLeft(window->windowHandle());
+    if (inside && *inside != window->geometry().topLeft())
+        window->setGeometry(QRect(*inside, window->size()));
+}
+
 // Keeps a window's place until the window manager has framed it, then gives it once more; and
 // remembers where the window stood each time it is hidden.
 class PlaceKeeper final : public QObject {
@@ -105,6 +136,19 @@ public:
     void Keep(std::function<QPoint()> target)
     {
         m_target = std::move(target);
+        // Where places are ignored, a shown window stays where the window manager has it, and
+        // is followed there while it may still be settling; a hidden one keeps the place, which
+        // counts when its native window is made.
+        if (m_window->isVisible() && placesIgnored()) {
+            m_keeping = false;
+            followServer(m_window);
+            if (!m_timer.isActive()) {
+                m_since.start();
+                m_framed.invalidate();
+                m_timer.start();
+            }
+            return;
+        }
         m_since.start();
         m_framed.invalidate();
         PlaceNow();
@@ -141,6 +185,11 @@ protected:
         if (watched == m_window) {
             if (event->type() == QEvent::Move && m_window->isVisible()) {
                 frameNow(m_window);
+            } else if ((event->type() == QEvent::Enter || event->type() == QEvent::WindowActivate) &&
+                       !m_keeping && placesIgnored()) {
+                // The learner may have dragged the window meanwhile, and nothing said so; the
+                // pointer comes in, or the window becomes active, before any menu is opened.
+                followServer(m_window);
             } else if (event->type() == QEvent::Hide) {
                 const QMargins frame = FrameOf(m_window);
                 m_placeWhenHidden = m_keeping
@@ -165,7 +214,17 @@ private:
             Finish();
             return;
         }
-        if (m_window->isVisible() && isFramed(m_window)) {
+        if (m_window->isVisible() && isFramed(m_window) && placesIgnored()) {
+            // Framed where the window manager chose: that is the place, and Qt is told so, also
+            // where the compositor moves the frame a moment after framing it, and wherever the
+            // learner drags it, for as long as the window is shown.
+            if (!m_framed.isValid())
+                m_framed.start();
+            m_keeping = false;
+            followServer(m_window);
+            if (m_framed.elapsed() > WatchFramedMs)
+                m_timer.setInterval(FollowEveryMs);
+        } else if (m_window->isVisible() && isFramed(m_window)) {
             if (!m_framed.isValid())
                 m_framed.start();
             const QMargins frame = frameNow(m_window);
@@ -197,6 +256,7 @@ private:
     {
         m_keeping = false;
         m_timer.stop();
+        m_timer.setInterval(CheckEveryMs);
     }
 
     QWidget* m_window;
@@ -209,6 +269,8 @@ private:
 };
 
 } // namespace
+
+void UseWindowSystemFacts(WindowSystemFacts given) { facts() = std::move(given); }
 
 QMargins FrameOf(const QWidget* window)
 {

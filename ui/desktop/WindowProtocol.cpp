@@ -201,8 +201,9 @@ void WindowProtocol::HandOverFromSplash()
 
 void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
 {
-    // Placed before it is shown too: a window manager maps it where it is asked to be when shown, and the
-    // place step after the quiz has begun would then move it under the learner's eyes.
+    // Placed before it is shown too: a window manager maps it where it is asked to be when shown
+    // (and some take no place given once a window is up), and the place step after the quiz has
+    // begun would then move it under the learner's eyes.
     PlaceQuizAtSetup();
     ShowActive(Roles().Quiz);
     Roles().Setup->hide();

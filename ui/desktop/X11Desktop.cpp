@@ -89,6 +89,24 @@ bool WindowManagerRunning()
     return !self.empty() && self.front() == announced.front();
 }
 
+bool WindowManagerIgnoresPlaces()
+{
+    xcb_connection_t* c = connection();
+    if (!c || !WindowManagerRunning())
+        return false;
+    const std::vector<quint32> announced = items(c, rootWindow(c), "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = atom(c, "_NET_WM_NAME");
+    if (announced.empty() || name == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, announced.front(), name, XCB_ATOM_ANY, 0, 64), nullptr));
+    if (!reply || reply->format != 8)
+        return false;
+    const QByteArray wmName(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                            xcb_get_property_value_length(reply.get()));
+    return wmName == "Weston WM";
+}
+
 bool Reparented(const QWindow* window)
 {
     xcb_connection_t* c = connection();

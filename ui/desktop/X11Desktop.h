@@ -21,6 +21,11 @@ bool Active();
 // exists. One that died leaves its announcement, and the frame extents it set, behind.
 bool WindowManagerRunning();
 
+// The window manager running now shows framed windows where it chooses and keeps no place the
+// program asks for: weston's X window manager takes a position from no request and tells the
+// window nothing of the place its compositor gives it (the frame window alone is moved there).
+bool WindowManagerIgnoresPlaces();
+
 // The window manager has `window` inside a frame window of its own now (the window's parent is
 // not the root window): only then do frame extents say anything.
 bool Reparented(const QWindow* window);
