@@ -978,6 +978,19 @@ def back_to_setup(app, d, overlay, which, quiz):
     the setup window is back."""
     if d.is_viewable(overlay):
         d.focus(overlay)
+        # After a click on the window it locks, mutter now and then raises that window once more a moment after
+        # the program brought the overlay back in front, and the program brings it back again; the overlay is
+        # closed once it is in front (the checks before this one say whether it comes back).
+        locked = quiz if quiz is not None else app.setup
+
+        def overlay_on_top():
+            order = d.stacking()
+            return True if (overlay in order and (locked not in order or order.index(overlay) > order.index(locked))
+                            and d.is_viewable(overlay)) else None
+        try:
+            poll("the overlay in front", 3, overlay_on_top)
+        except DesktopError:
+            pass
         app.close_overlay(overlay, which)
     if quiz is not None:
         app.answer(quiz, last=True)
