@@ -585,7 +585,14 @@ def scenario_handover(app, r, d, activation_expected):
                 detail += f"; the program hid the splash at {hidden - since:.3f} s"
             if starved >= 0.001:
                 detail += f", after waiting {starved:.3f} s for a CPU: {waited - starved:.3f} s its own"
-            r.check(label + ": setup shown after", HANDOVER[0] <= waited and waited - starved <= HANDOVER[1],
+            # Where the only sign of activation seen is weston naming the splash the active window, with no focus
+            # given (seen once, some time after the splash's showing), the program may not have been activated by
+            # it and counted from the showing instead: the lower bound then counts from the showing.
+            lower_ok = HANDOVER[0] <= waited
+            if not lower_ok and splash_shown is not None and all(e.kind == "active" for e in activations):
+                detail += f"; {setup_shown - splash_shown:.3f} s from the splash's showing"
+                lower_ok = HANDOVER[0] <= setup_shown - splash_shown
+            r.check(label + ": setup shown after", lower_ok and waited - starved <= HANDOVER[1],
                     detail, f"{HANDOVER[0]} to {HANDOVER[1]} s")
     try:
         d.wait_gone(splash, 2)

@@ -161,15 +161,17 @@ public:
 
     bool Keeping() const { return m_keeping; }
 
-    // The first place given. A window not yet framed is placed by its inside, where the frame
-    // the program's windows get puts it: told only the outer corner, some window managers put
-    // the inside there, and the window would come out a title bar too high and jump down as
-    // soon as its frame is known, under the pointer of a learner about to click it.
+    // The first place given. A window is placed by its inside, where its frame (or, not yet
+    // framed, the frame the program's windows get) puts it: told only the outer corner, some
+    // window managers put the inside there, and so does Qt itself for a window shown a moment
+    // ago whose frame it has not heard of yet; the window would come out a title bar too high
+    // and jump down as soon as its frame is known, under the pointer of a learner about to
+    // click it.
     void PlaceNow()
     {
         const QPoint target = m_target();
         const QMargins frame = FrameOf(m_window);
-        if (!frame.isNull() && !framesNeverCome() && !isFramed(m_window))
+        if (!frame.isNull() && !framesNeverCome())
             m_window->setGeometry(QRect(target + QPoint(frame.left(), frame.top()), m_window->size()));
         else
             m_window->move(target);
