@@ -65,6 +65,10 @@ QMargins frameNow(const QWidget* window)
     if (x11::Active() && !x11::Reparented(handle))
         return {};
     const QMargins frame = handle->frameMargins();
+    // KWin puts a window it has just taken into a frame of one pixel first, and Qt reads that
+    // as a frame smaller than the window: no frame yet.
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
     if (!frame.isNull()) {
         framesSeen().insert(window, frame);
         anyFrameSeen() = frame;

@@ -114,6 +114,7 @@ void WindowProtocol::WatchActivation(QWidget* window, std::function<void()> hand
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] {
         m_activationHandlers.remove(window);
+        m_showings.remove(window);
         m_titleMarked.remove(window);
     });
 }
@@ -157,6 +158,7 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::Show:
+        ++m_showings[window];
         // Sent before the window is mapped.
         if (FirstShowing(window)) {
             m_shownBefore.insert(window);
@@ -506,8 +508,12 @@ void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
     if (window != Roles().Help && window != Roles().About && window != Roles().Results)
         return;
     QPointer<QWidget> overlay(window);
-    QTimer::singleShot(UnmapSettleMs, this, [overlay] {
-        if (!overlay || !overlay->isVisible() || !overlay->windowHandle())
+    // Shown again meanwhile (the learner reopened it at once), it is a new showing that is not
+    // mapped yet, not the window that was taken off the screen.
+    const int showing = m_showings.value(window);
+    QTimer::singleShot(UnmapSettleMs, this, [this, overlay, showing] {
+        if (!overlay || !overlay->isVisible() || !overlay->windowHandle() ||
+            m_showings.value(overlay) != showing)
             return;
         QWindow* handle = overlay->windowHandle();
         if (x11::Iconic(handle) || overlay->isMinimized() || !x11::Unmapped(handle))

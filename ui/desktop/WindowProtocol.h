@@ -154,6 +154,8 @@ private:
     QHash<QWidget*, QPointer<QWidget>> m_focusBeforeLock;
     // The windows shown at least once: a window shown again comes back where it was.
     QSet<const QWidget*> m_shownBefore;
+    // How often each watched window has been shown.
+    QHash<const QWidget*, int> m_showings;
     // Windows whose title, as the window manager sees it, carries the mark.
     QSet<QWidget*> m_titleMarked;
 };
