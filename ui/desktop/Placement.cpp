@@ -54,6 +54,8 @@ QMargins& anyFrameSeen()
     return s_frame;
 }
 
+bool placesIgnored();
+
 // The frame the window manager has put around `window` now, none where it has not (yet).
 QMargins frameNow(const QWidget* window)
 {
@@ -64,7 +66,12 @@ QMargins frameNow(const QWidget* window)
     // and Qt takes them for the frame; out of a frame the window has none.
     if (x11::Active() && !x11::Reparented(handle))
         return {};
-    const QMargins frame = handle->frameMargins();
+    QMargins frame = handle->frameMargins();
+    // Qt hears of no frame on a native window made again, and now and then not on one made for
+    // the first time either, under the window manager that keeps no places (which sets no
+    // frame extents); the frame window the window sits in tells.
+    if (frame.isNull() && placesIgnored())
+        frame = x11::FrameExtents(handle).value_or(QMargins());
     // KWin puts a window it has just taken into a frame of one pixel first, and Qt reads that
     // as a frame smaller than the window: no frame yet.
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
@@ -99,16 +106,48 @@ bool placesIgnored()
     return x11::Active() && x11::WindowManagerIgnoresPlaces();
 }
 
+// Where a window manager that keeps no places shows a framed window it has not seen before:
+// its inside this far from where the window was made. weston's puts the visible frame's corner
+// there, and counts in its frame extents a shadow that is not seen, so neither the place asked
+// for nor the extents say it; the first such window shown tells.
+std::optional<QPoint>& landingOffset()
+{
+    static std::optional<QPoint> s_offset;
+    return s_offset;
+}
+
+// Where the window system has the window's inside now.
+std::optional<QPoint> insideShown(const QWidget* window)
+{
+    return facts().InsideOnScreen ? facts().InsideOnScreen(window)
+                                  : x11::InsideTopLeft(window->windowHandle());
+}
+
 // Gives Qt the place where the X server has the shown window now. The request for the place
 // the window already has moves nothing; it only ends Qt's belief in a place never taken.
 void followServer(QWidget* window)
 {
     if (!window->isVisible())
         return;
-    const std::optional<QPoint> inside =
-        facts().InsideOnScreen ? facts().InsideOnScreen(window) : x11::InsideTopLeft(window->windowHandle());
+    const std::optional<QPoint> inside = insideShown(window);
     if (inside && *inside != window->geometry().topLeft())
         window->setGeometry(QRect(*inside, window->size()));
+}
+
+// A window manager that keeps no place asked for still puts a window it has never seen where
+// the window is made; one it has seen before it shows again at its own place for it (weston's:
+// the last corner it gave the window's frame, a shadow's width up and left of the window, so
+// the window creeps off the screen one showing at a time). So a hidden window there gives up
+// its native window, and its next showing makes a new one at the window's place.
+// Only framed windows: a borderless one is placed where it is made anyway, and a window with no
+// native window takes a close() without its close event, which the splash window ends the
+// program with. Only on X, where that window manager is.
+void releaseNativeWindow(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!window->isVisible() && !isBorderless(window) && handle != nullptr && handle->handle() != nullptr &&
+        x11::Active() && placesIgnored())
+        handle->destroy();
 }
 
 // Keeps a window's place until the window manager has framed it, then gives it once more; and
@@ -145,7 +184,7 @@ public:
         // counts when its native window is made.
         if (m_window->isVisible() && placesIgnored()) {
             m_keeping = false;
-            followServer(m_window);
+            Follow();
             if (!m_timer.isActive()) {
                 m_since.start();
                 m_framed.invalidate();
@@ -153,6 +192,7 @@ public:
             }
             return;
         }
+        releaseNativeWindow(m_window);
         m_since.start();
         m_framed.invalidate();
         PlaceNow();
@@ -163,7 +203,9 @@ public:
             m_timer.stop();
     }
 
-    bool Keeping() const { return m_keeping; }
+    // Still holding the place given: not yet framed there, or, made anew where places are not
+    // kept, not yet seen where it came out.
+    bool Keeping() const { return m_keeping || m_madeAt.has_value(); }
 
     // The first place given. A window is placed by its inside, where its frame (or, not yet
     // framed, the frame the program's windows get) puts it: told only the outer corner, some
@@ -175,7 +217,18 @@ public:
     {
         const QPoint target = m_target();
         const QMargins frame = FrameOf(m_window);
-        if (!frame.isNull() && !framesNeverCome())
+        // A window manager that keeps no place shows a window it has not seen before where the
+        // window is made: it is made where it will show at the place (where that is not known
+        // yet, at the outer corner), and seen there once shown.
+        if (placesIgnored() && !framesNeverCome()) {
+            const bool framed = !isBorderless(m_window) && !frame.isNull();
+            const QPoint at = framed && landingOffset()
+                                  ? target + QPoint(frame.left(), frame.top()) - *landingOffset()
+                                  : target;
+            m_window->setGeometry(QRect(at, m_window->size()));
+            if (!isBorderless(m_window))
+                m_madeAt = at;
+        } else if (!frame.isNull() && !framesNeverCome())
             m_window->setGeometry(QRect(target + QPoint(frame.left(), frame.top()), m_window->size()));
         else
             m_window->move(target);
@@ -195,13 +248,15 @@ protected:
                        !m_keeping && placesIgnored()) {
                 // The learner may have dragged the window meanwhile, and nothing said so; the
                 // pointer comes in, or the window becomes active, before any menu is opened.
-                followServer(m_window);
+                Follow();
             } else if (event->type() == QEvent::Hide) {
                 const QMargins frame = FrameOf(m_window);
-                m_placeWhenHidden = m_keeping
+                m_placeWhenHidden = Keeping()
                                         ? m_target()
                                         : m_window->geometry().topLeft() - QPoint(frame.left(), frame.top());
                 Finish();
+                m_madeAt.reset();
+                m_seenAt.reset();
             }
         }
         return QObject::eventFilter(watched, event);
@@ -227,7 +282,7 @@ private:
             if (!m_framed.isValid())
                 m_framed.start();
             m_keeping = false;
-            followServer(m_window);
+            Follow();
             if (m_framed.elapsed() > WatchFramedMs)
                 m_timer.setInterval(FollowEveryMs);
         } else if (m_window->isVisible() && isFramed(m_window)) {
@@ -258,6 +313,38 @@ private:
         }
     }
 
+    // Tells Qt where the window is shown. A window just made stands where it was made, then
+    // is framed at the screen's corner, then moved to where it is shown: until it has been
+    // seen at one place, framed and not at the corner, twice running, no place is told, and a
+    // place taken from the window meanwhile is the one it was made for. Where it comes out
+    // tells where the window manager shows windows made at a point; learnt anew at each
+    // making, should that ever change, unless the learner is already moving the window.
+    void Follow()
+    {
+        if (m_madeAt) {
+            const std::optional<QPoint> inside = insideShown(m_window);
+            const QMargins frame = FrameOf(m_window);
+            const bool framed = !x11::Active() || x11::Reparented(m_window->windowHandle());
+            if (!inside || !framed || *inside == QPoint(frame.left(), frame.top())) {
+                m_seenAt.reset();
+                return;
+            }
+            if (m_seenAt != inside) {
+                m_seenAt = inside;
+                return;
+            }
+            // A window manager puts the inside of a window made at a point within its frame
+            // from there; anything else is a place of its own choosing, which says nothing.
+            const QPoint landed = *inside - *m_madeAt;
+            if (!learnerMoving() && landed.x() >= 0 && landed.y() >= 0 && landed.x() <= frame.left() &&
+                landed.y() <= frame.top())
+                landingOffset() = landed;
+            m_madeAt.reset();
+            m_seenAt.reset();
+        }
+        followServer(m_window);
+    }
+
     void Finish()
     {
         m_keeping = false;
@@ -270,6 +357,10 @@ private:
     QElapsedTimer m_since;
     QElapsedTimer m_framed;
     std::optional<QPoint> m_placeWhenHidden;
+    // Where the window's native window was made last, until it is seen where it came out.
+    std::optional<QPoint> m_madeAt;
+    // Where it was last seen since, while that is not known to be where it came out.
+    std::optional<QPoint> m_seenAt;
     QTimer m_timer;
     bool m_keeping = false;
 };

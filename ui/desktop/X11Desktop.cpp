@@ -160,6 +160,39 @@ std::optional<QPoint> InsideTopLeft(const QWindow* window)
            QPoint(qRound((at->dst_x - origin.x()) / ratio), qRound((at->dst_y - origin.y()) / ratio));
 }
 
+std::optional<QMargins> FrameExtents(const QWindow* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return std::nullopt;
+    const xcb_window_t id = idOf(window);
+    const qreal ratio = window->devicePixelRatio();
+    const auto logical = [ratio](int v) { return qRound(v / ratio); };
+    // Left, right, top, bottom.
+    const std::vector<quint32> extents = items(c, id, "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4)
+        return QMargins(logical(int(extents[0])), logical(int(extents[2])), logical(int(extents[1])),
+                        logical(int(extents[3])));
+    // A window manager that sets no extents (weston's): the frame window the window sits in.
+    if (id == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+    if (!tree || tree->parent == tree->root)
+        return std::nullopt;
+    const Reply<xcb_get_geometry_reply_t> inside(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    const Reply<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, tree->parent), nullptr));
+    if (!inside || !frame)
+        return std::nullopt;
+    const int left = inside->x;
+    const int top = inside->y;
+    const int right = frame->width - inside->width - left;
+    const int bottom = frame->height - inside->height - top;
+    if (left < 0 || top < 0 || right < 0 || bottom < 0)
+        return std::nullopt;
+    return QMargins(logical(left), logical(top), logical(right), logical(bottom));
+}
+
 bool PointerButtonDown()
 {
     xcb_connection_t* c = connection();

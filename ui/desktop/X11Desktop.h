@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 
 #include <optional>
@@ -52,6 +53,11 @@ void ForgetFramesOfDeadWindowManager(const QList<QWindow*>& windows);
 // program's logical pixels), rather than as Qt last heard of it: the window manager's word of a
 // move reaches Qt a moment after the move. None off X11, or when it cannot be had.
 std::optional<QPoint> InsideTopLeft(const QWindow* window);
+
+// The frame the window manager has put around `window`, in the program's logical pixels: as
+// it says (_NET_FRAME_EXTENTS), or, where it says nothing, as the frame window the window sits
+// in has it. None where the window is not framed.
+std::optional<QMargins> FrameExtents(const QWindow* window);
 
 // A pointer button is held down now, anywhere on the screen: while the learner drags a window
 // by its title bar the window manager holds the pointer, and the program hears of no press.
