@@ -343,6 +343,8 @@ class AttackApp(App):
         # as measured (ScrollView), None where the window shows its whole picture.
         self.view = None
         self.kinds = {}
+        # The client sizes of the setup and quiz windows, (width, height), once each has been seen.
+        self.sizes = {}
 
     def launch(self):
         self.stop()
@@ -362,6 +364,7 @@ class AttackApp(App):
         self.setup = win
         self.kinds = {}
         w, h = self.d.client_geometry(win)[2:]
+        self.sizes = {"setup": (w, h)}
         scale = self.env_changes.get("QT_SCALE_FACTOR")
         self.scale = float(scale) if scale else w / SETUP_WIDTH
         self.menu = h - round(SETUP_PICTURE_HEIGHT * self.scale)
@@ -398,7 +401,22 @@ class AttackApp(App):
     def sx(self, v):
         return round(v * self.scale)
 
+    def follow_remade(self, win):
+        """Under weston's X window manager, which shows a window it has seen before at a place of its own, the
+        program makes a hidden window's native window anew at its next showing: a window of the setup or quiz
+        window's size that shows while the one known as that window is gone is that window now."""
+        for name in ("setup", "quiz"):
+            known = getattr(self, name)
+            if known is None or win == known or name not in self.sizes:
+                continue
+            if tuple(self.d.client_geometry(win)[2:]) == self.sizes[name] and not self.d.exists(known):
+                setattr(self, name, win)
+                if self.kinds.get(known) is not None:
+                    self.kinds[win] = self.kinds.pop(known)
+                return
+
     def kind(self, win):
+        self.follow_remade(win)
         if win == self.splash:
             return "splash"
         if win == self.setup:
@@ -437,6 +455,7 @@ class AttackApp(App):
     def start_quiz(self):
         quiz = super().start_quiz()
         self.quiz = quiz
+        self.sizes["quiz"] = tuple(self.d.client_geometry(quiz)[2:])
         return quiz
 
     def quiz_menu_height(self, quiz):
@@ -646,8 +665,20 @@ def quit_cleanly(t, win=None):
         # Aimed where the window shows on the compositor's output, which X positions do not tell.
         wx, wy = on_output(d, win)
         before = mapped_children(d)
-        output_click(d, wx + MENU_FILE_X, wy + app.menu // 2)
-        poll("the File menu to open", 5, lambda: True if mapped_children(d) - before else None)
+        for attempt in (1, 2):
+            output_click(d, wx + MENU_FILE_X, wy + app.menu // 2)
+            try:
+                poll("the File menu to open", 3 if attempt == 1 else 5,
+                     lambda: True if mapped_children(d) - before else None)
+                break
+            except DesktopError:
+                if attempt == 2:
+                    raise
+                # After a menu of the quiz window has been open, weston passes nothing of the first click on the
+                # setup window made anew (the program's X connection receives no press at all); a learner clicks
+                # again.
+                t.r.note(f"a click on the File menu of window {win:#x} on weston's output opened no menu within "
+                         "3 s; clicking again")
         d.key("Down", "Return")
     else:
         app.menu_item(win, MENU_FILE_X, 1)
@@ -965,11 +996,14 @@ def on_output(d, win, timeout=5):
 def output_click(d, x, y):
     """A click at a point of weston's output. The pointer is moved there first, by a command of its own that
     returns once the host display has moved it: a press sent with the move could reach weston before the
-    motion and land where the pointer was."""
-    out = d._input(["getmouselocation", "--shell"]).stdout
-    at = re.search(r"^X=(-?\d+)\s+^Y=(-?\d+)", out, re.M)
-    if not at or (int(at.group(1)), int(at.group(2))) != (x, y):
-        d._input(["mousemove", "--sync", str(x), str(y)])
+    motion and land where the pointer was.
+
+    The pointer always comes from a pixel beside the point, as a hand's does: weston gives a window that came
+    up under a pointer standing still none of its presses until the pointer moves, and the program shows a
+    window again exactly where it was, often under the pointer of the click before."""
+    beside = x - 1 if x > 0 else x + 1
+    d._input(["mousemove", "--sync", str(beside), str(y)])
+    d._input(["mousemove", "--sync", str(x), str(y)])
     d._input(["mousedown", "1", "mouseup", "1"])
 
 
@@ -1038,6 +1072,7 @@ def weston_choose_and_start(t):
         app.hiragana = True
     click(SETUP_PLAQUE)
     t.quiz = app.quiz = app.wait_kind("quiz")
+    app.sizes["quiz"] = tuple(d.client_geometry(t.quiz)[2:])
     app.question_up(t.quiz)
     return sx, sy
 
@@ -1074,13 +1109,6 @@ ALL = ("openbox", "metacity", "none")
 # Screens from 640x480 to 1366x768 at scales 1, 1.25 and 2, spread over the desktops: each size and scale
 # framed by openbox and by metacity, and without frames; the two too small for the windows as they are built
 # (where their pictures scroll) on all three.
-# Faults the program still has, each row that shows one marked with where it is worked on.
-WESTON_REMAPS = ("issue 20: weston 10's X window manager maps a window shown again at the last place it saw "
-                 "configured for the window or its frame, the frame window's corner, and puts the visible frame "
-                 "there, 32 px (the frame's shadow) up and left of where it was, at every showing; it takes no "
-                 "position from a ConfigureRequest (its log: 'XCB_CONFIGURE_REQUEST 243,190' answered 'configure "
-                 "window x=38 y=59') nor from a synthetic ConfigureNotify, so no request can say where")
-
 SCREEN_ROWS = [
     ((640, 480), "1", ("metacity",)), ((640, 480), "1.25", ("openbox",)), ((640, 480), "2", ALL),
     ((800, 600), "1", ("none",)), ((800, 600), "1.25", ("openbox",)), ((800, 600), "2", ALL),
@@ -1136,7 +1164,7 @@ TABLE = [
     # -- weston with XWayland, measured on the compositor's output --
     row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
-        weston_rounds_keep_setup, known_fault=WESTON_REMAPS),
+        weston_rounds_keep_setup),
 ]
 
 
