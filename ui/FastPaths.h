@@ -1,7 +1,9 @@
 // The program's speed work, each piece with the plain Qt way it stands in for.
 #pragma once
 
+#include <QByteArrayView>
 #include <QIcon>
+#include <QImage>
 
 #include <functional>
 
@@ -58,5 +60,18 @@ QIcon FirstAppIcon();
 void StartFontSystem();
 // Waits until that reading is done; before the program's first font.
 void AwaitFontSystem();
+
+// A piece of window artwork, the picture pictures::LoadArtwork gives. At 1x the JPEG drawing is
+// decoded with libjpeg directly (DirectArtwork), so Qt neither looks through its image plugins for
+// one that reads it nor loads them; what that decode leaves, and the double-resolution
+// drawings, come from pictures::LoadArtwork, the plain way.
+QImage Artwork(const char* resourcePath, qreal devicePixelRatio);
+// The direct decode of a JPEG file: the image Qt's JPEG plugin gives, the same pixels in the
+// same format with the same resolution, or a null image for a file it leaves to Qt (one that is
+// damaged, not of three colour channels, or with comments, EXIF data or a colour profile, which
+// Qt reads into the image).
+QImage DirectJpeg(QByteArrayView file);
+// The same of a drawing in the resources; a null image too for one not stored uncompressed.
+QImage DirectArtwork(const char* resourcePath);
 
 } // namespace fast
