@@ -28,10 +28,16 @@ class QWidget;
 //                              every size of a window's icon as the window is created, and
 //                              Qt decodes each to give it; the splash window is created with
 //                              one size and given the other four once it is on screen.
-//   the font configuration     first frame on a real X display: about 6 ms sooner.
-//   read beside the start-up   Fontconfig's configuration files and caches, which the first
-//                              font needs, are read on a thread of their own while Qt loads
-//                              its window system.
+//   the font configuration     first frame on a real X display: about 6 ms sooner (2.2 ms
+//   read beside the start-up   on the 15-core machine). Fontconfig's configuration files and
+//                              caches, which the first font needs, are read on a thread of
+//                              their own while Qt loads its window system. Offscreen on that
+//                              machine it costs 0.7 to 2 ms: the kernel keeps the thread on
+//                              the main thread's processor, where nothing waits.
+//   the artwork decoded        start-up to first paint: about 1 ms sooner offscreen (4.4 %,
+//   without the image plugins  0.04x to 0.08x of the ratio). Qt loads its GIF, ICO and JPEG
+//                              plugins to find the reader of the splash picture; libjpeg
+//                              decodes it directly to the same bytes.
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
