@@ -6,11 +6,14 @@
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
+#include <QResource>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -18,6 +21,9 @@
 #ifdef SORAMI_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+
+// libjpeg's header needs stdio's FILE and size_t before it.
+#include <jpeglib.h>
 
 #include "resources/Pictures.h"
 
@@ -177,6 +183,104 @@ void GiveWholeAppIcon()
 std::thread s_fontSystem;
 bool s_fontSystemStarted = false;
 
+// --- the artwork decoded without the image plugins ----------------------------------------
+
+// Qt finds the reader of a picture by its image plugins: it reads the metadata of each, and for
+// data of no named format loads them in turn until one takes it (GIF and ICO before JPEG), each
+// a library of its own with its relocations. The drawings are all JPEG files, which Qt's JPEG
+// plugin decodes with libjpeg at its defaults (the accurate integer transform and the smooth
+// chroma upsampling) into RGB32 at the file's resolution; the same library at the same defaults
+// gives the same pixels without the plugins.
+
+// libjpeg ends a failed decode by calling error_exit, which must not return: it jumps back into
+// the function that set the jump, whose objects are all plain C, so none is skipped undestroyed.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    bool warned;
+};
+
+struct JpegDecode {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+};
+
+[[noreturn]] void LeaveJpeg(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+// A warning (damaged data, read on as far as it goes) leaves the file to Qt, which decodes it
+// its own way and says so.
+void NoteJpegWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        reinterpret_cast<JpegErrors*>(info->err)->warned = true;
+}
+
+// The markers Qt reads into an image beside its pixels: comments (as text), EXIF (the
+// orientation) and colour profiles, among the application markers a file may carry. APP0 (JFIF)
+// and APP14 (Adobe) libjpeg reads itself, as it does under Qt.
+bool ReadsOtherMarkers(int marker)
+{
+    return marker == JPEG_COM || (marker > JPEG_APP0 && marker <= JPEG_APP0 + 15 && marker != JPEG_APP0 + 14);
+}
+
+// Reads the header and starts the decode into 32-bit pixels; false, with the decode freed, where
+// libjpeg fails or the file is one to leave to Qt.
+bool StartJpeg(JpegDecode& decode, const uchar* data, qint64 size)
+{
+    decode.info.err = jpeg_std_error(&decode.errors.manager);
+    decode.errors.manager.error_exit = LeaveJpeg;
+    decode.errors.manager.emit_message = NoteJpegWarning;
+    decode.errors.warned = false;
+    if (setjmp(decode.errors.jump)) {
+        jpeg_destroy_decompress(&decode.info);
+        return false;
+    }
+    jpeg_create_decompress(&decode.info);
+    jpeg_mem_src(&decode.info, data, static_cast<unsigned long>(size));
+    // Kept one byte long: enough to see that a file has them.
+    for (int marker = JPEG_COM; marker >= JPEG_APP0; --marker) {
+        if (ReadsOtherMarkers(marker))
+            jpeg_save_markers(&decode.info, marker, 1);
+    }
+    if (jpeg_read_header(&decode.info, TRUE) != JPEG_HEADER_OK || decode.info.marker_list != nullptr ||
+        decode.info.num_components != 3 || decode.info.jpeg_color_space != JCS_YCbCr ||
+        decode.errors.warned) {
+        jpeg_destroy_decompress(&decode.info);
+        return false;
+    }
+    // Qt converts libjpeg's RGB rows to 0xffRRGGBB; libjpeg writes the same words itself, its
+    // alpha byte 0xff.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    decode.info.out_color_space = JCS_EXT_BGRA;
+#else
+    decode.info.out_color_space = JCS_EXT_ARGB;
+#endif
+    jpeg_start_decompress(&decode.info);
+    return true;
+}
+
+// Decodes the rows into `bits` and frees the decode; false where libjpeg fails or warns.
+bool ReadJpegRows(JpegDecode& decode, uchar* bits, qsizetype bytesPerLine)
+{
+    if (setjmp(decode.errors.jump)) {
+        jpeg_destroy_decompress(&decode.info);
+        return false;
+    }
+    while (decode.info.output_scanline < decode.info.output_height) {
+        JSAMPROW row = bits + qsizetype(decode.info.output_scanline) * bytesPerLine;
+        if (jpeg_read_scanlines(&decode.info, &row, 1) != 1)
+            break;
+    }
+    const bool allRows = decode.info.output_scanline == decode.info.output_height;
+    if (allRows)
+        jpeg_finish_decompress(&decode.info);
+    jpeg_destroy_decompress(&decode.info);
+    return allRows && !decode.errors.warned;
+}
+
 } // namespace
 
 bool Enabled() { return s_enabled; }
@@ -220,6 +324,49 @@ void AwaitFontSystem()
 {
     if (s_fontSystem.joinable())
         s_fontSystem.join();
+}
+
+QImage Artwork(const char* resourcePath, qreal devicePixelRatio)
+{
+    if (Enabled() && devicePixelRatio <= 1.0) {
+        if (QImage picture = DirectArtwork(resourcePath); !picture.isNull())
+            return picture;
+    }
+    return pictures::LoadArtwork(resourcePath, devicePixelRatio);
+}
+
+QImage DirectJpeg(QByteArrayView file)
+{
+    if (file.isEmpty())
+        return {};
+    JpegDecode decode{};
+    if (!StartJpeg(decode, reinterpret_cast<const uchar*>(file.data()), file.size()))
+        return {};
+    QImage picture(int(decode.info.output_width), int(decode.info.output_height), QImage::Format_RGB32);
+    if (picture.isNull()) {
+        jpeg_destroy_decompress(&decode.info);
+        return {};
+    }
+    // The resolution as Qt's plugin sets it from the JFIF header.
+    if (decode.info.density_unit == 1) {
+        picture.setDotsPerMeterX(int(100. * decode.info.X_density / 2.54));
+        picture.setDotsPerMeterY(int(100. * decode.info.Y_density / 2.54));
+    } else if (decode.info.density_unit == 2) {
+        picture.setDotsPerMeterX(int(100. * decode.info.X_density));
+        picture.setDotsPerMeterY(int(100. * decode.info.Y_density));
+    }
+    if (!ReadJpegRows(decode, picture.bits(), picture.bytesPerLine()))
+        return {};
+    return picture;
+}
+
+QImage DirectArtwork(const char* resourcePath)
+{
+    // Read where the resource lies in the executable, not copied out first.
+    const QResource file(QString::fromLatin1(resourcePath));
+    if (!file.isValid() || file.compressionAlgorithm() != QResource::NoCompression || file.data() == nullptr)
+        return {};
+    return DirectJpeg(QByteArrayView(file.data(), file.size()));
 }
 
 } // namespace fast

@@ -1,7 +1,9 @@
 // The program's speed work, each piece with the plain Qt way it stands in for.
 #pragma once
 
+#include <QByteArrayView>
 #include <QIcon>
+#include <QImage>
 
 #include <functional>
 
@@ -26,10 +28,16 @@ class QWidget;
 //                              every size of a window's icon as the window is created, and
 //                              Qt decodes each to give it; the splash window is created with
 //                              one size and given the other four once it is on screen.
-//   the font configuration     first frame on a real X display: about 6 ms sooner.
-//   read beside the start-up   Fontconfig's configuration files and caches, which the first
-//                              font needs, are read on a thread of their own while Qt loads
-//                              its window system.
+//   the font configuration     first frame on a real X display: about 6 ms sooner (2.2 ms
+//   read beside the start-up   on the 15-core machine). Fontconfig's configuration files and
+//                              caches, which the first font needs, are read on a thread of
+//                              their own while Qt loads its window system. Offscreen on that
+//                              machine it costs 0.7 to 2 ms: the kernel keeps the thread on
+//                              the main thread's processor, where nothing waits.
+//   the artwork decoded        start-up to first paint: about 1 ms sooner offscreen (4.4 %,
+//   without the image plugins  0.04x to 0.08x of the ratio). Qt loads its GIF, ICO and JPEG
+//                              plugins to find the reader of the splash picture; libjpeg
+//                              decodes it directly to the same bytes.
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
@@ -58,5 +66,18 @@ QIcon FirstAppIcon();
 void StartFontSystem();
 // Waits until that reading is done; before the program's first font.
 void AwaitFontSystem();
+
+// A piece of window artwork, the picture pictures::LoadArtwork gives. At 1x the JPEG drawing is
+// decoded with libjpeg directly (DirectArtwork), so Qt neither looks through its image plugins for
+// one that reads it nor loads them; what that decode leaves, and the double-resolution
+// drawings, come from pictures::LoadArtwork, the plain way.
+QImage Artwork(const char* resourcePath, qreal devicePixelRatio);
+// The direct decode of a JPEG file: the image Qt's JPEG plugin gives, the same pixels in the
+// same format with the same resolution, or a null image for a file it leaves to Qt (one that is
+// damaged, not of three colour channels, or with comments, EXIF data or a colour profile, which
+// Qt reads into the image).
+QImage DirectJpeg(QByteArrayView file);
+// The same of a drawing in the resources; a null image too for one not stored uncompressed.
+QImage DirectArtwork(const char* resourcePath);
 
 } // namespace fast

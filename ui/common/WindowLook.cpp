@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "resources/Pictures.h"
+#include "ui/FastPaths.h"
 
 namespace look {
 
@@ -107,7 +108,7 @@ QPixmap Artwork(const char* resourcePath)
     // The windows are built once, before they are shown, and keep their pictures wherever they
     // are moved, so they take the highest ratio of all screens: drawn up from 1x, a picture
     // would blur on the sharpest screen of a mixed desktop.
-    return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
+    return QPixmap::fromImage(fast::Artwork(resourcePath, qApp->devicePixelRatio()));
 }
 
 QSize LogicalSize(const QPixmap& picture) { return picture.deviceIndependentSize().toSize(); }
