@@ -222,9 +222,13 @@ public:
         // yet, at the outer corner), and seen there once shown.
         if (placesIgnored() && !framesNeverCome()) {
             const bool framed = !isBorderless(m_window) && !frame.isNull();
-            const QPoint at = framed && landingOffset()
-                                  ? target + QPoint(frame.left(), frame.top()) - *landingOffset()
-                                  : target;
+            QPoint at = framed && landingOffset()
+                            ? target + QPoint(frame.left(), frame.top()) - *landingOffset()
+                            : target;
+            // weston takes a window made at the screen's very corner for one given no place,
+            // and puts it anywhere.
+            if (at.isNull())
+                at = QPoint(1, 1);
             m_window->setGeometry(QRect(at, m_window->size()));
             if (!isBorderless(m_window))
                 m_madeAt = at;
