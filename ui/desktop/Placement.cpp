@@ -221,8 +221,8 @@ public:
         // window is made: it is made where it will show at the place (where that is not known
         // yet, at the outer corner), and seen there once shown.
         if (placesIgnored() && !framesNeverCome()) {
-            const bool framed = !isBorderless(m_window) && !frame.isNull();
-            QPoint at = framed && landingOffset()
+            // FrameOf gives a borderless window no frame.
+            QPoint at = !frame.isNull() && landingOffset()
                             ? target + QPoint(frame.left(), frame.top()) - *landingOffset()
                             : target;
             // weston takes a window made at the screen's very corner for one given no place,
