@@ -281,6 +281,36 @@ bool ReadJpegRows(JpegDecode& decode, uchar* bits, qsizetype bytesPerLine)
     return allRows && !decode.errors.warned;
 }
 
+// --- a window's artwork given as it is first shown --------------------------------------------
+
+// Runs a window's `give` from the first Show or Paint event the window gets: the Show event comes
+// as the window is first shown, before it is mapped or painted; a Paint event before its
+// controls are painted, when the window is drawn without being shown (grab, render). So nothing
+// ever draws the window without its pictures.
+class ArtworkOnShow final : public QObject {
+public:
+    ArtworkOnShow(QWidget* window, std::function<void()> give) : QObject(window), m_give(std::move(give))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && m_give) {
+            watched->removeEventFilter(this);
+            const std::function<void()> give = std::move(m_give);
+            m_give = nullptr;
+            deleteLater();
+            give();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_give;
+};
+
 } // namespace
 
 bool Enabled() { return s_enabled; }
@@ -298,6 +328,15 @@ void ShowThen(QWidget* window, std::function<void()> then)
     window->winId();
     new FirstExpose(window->windowHandle(), std::move(then));
     window->show();
+}
+
+void GiveArtworkWhenShown(QWidget* window, std::function<void()> give)
+{
+    if (!Enabled()) {
+        give();
+        return;
+    }
+    new ArtworkOnShow(window, std::move(give));
 }
 
 QIcon AppIcon() { return Enabled() ? QIcon(new AppIconEngine) : pictures::AppIcon(); }

@@ -67,6 +67,13 @@ void StartFontSystem();
 // Waits until that reading is done; before the program's first font.
 void AwaitFontSystem();
 
+// Gives `window` its artwork: `give` decodes the window's pictures and sets them on its
+// controls. The plain way runs it at once, as the window is built. The fast way runs it as the
+// window is first shown, before it is mapped or painted (or first drawn unshown, grabbed or
+// rendered): a window the learner never opens (the chart above all) holds no decoded picture.
+// The window's size must not depend on its pictures.
+void GiveArtworkWhenShown(QWidget* window, std::function<void()> give);
+
 // A piece of window artwork, the picture pictures::LoadArtwork gives. At 1x the JPEG drawing is
 // decoded with libjpeg directly (DirectArtwork), so Qt neither looks through its image plugins for
 // one that reads it nor loads them; what that decode leaves, and the double-resolution

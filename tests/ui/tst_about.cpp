@@ -76,6 +76,8 @@ void TestAbout::windowAtCreation()
     QVERIFY(!form5->testAttribute(Qt::WA_DeleteOnClose));
     QLabel* image1 = m_run->AboutPicture();
     QCOMPARE(image1->geometry(), QRect(0, 0, 206, 226));
+    // The picture may be decoded no sooner than the window is first shown.
+    form5->show();
     QCOMPARE(image1->pixmap().size(), QSize(206, 226));
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -36,6 +37,8 @@ private slots:
     void artworkAsPlain();
     void artworkLeftToQt();
     void windowsAsPlain();
+    void artworkAtFirstShowing_data();
+    void artworkAtFirstShowing();
 };
 
 namespace {
@@ -81,6 +84,25 @@ void compareIcons(const QIcon& icon, const QIcon& expected, QSize size, QIcon::M
     }
     QCOMPARE(drawn, drawnExpected);
 }
+
+// Notes whether a picture box holds its picture when it is first painted.
+class FirstPaintProbe final : public QObject {
+public:
+    explicit FirstPaintProbe(QLabel* box) : QObject(box) { box->installEventFilter(this); }
+
+    bool painted = false;
+    QImage picture;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            picture = static_cast<QLabel*>(watched)->pixmap().toImage();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 StartedLook startedLook()
 {
@@ -238,6 +260,46 @@ void TestFastPaths::windowsAsPlain()
                 qPrintable(
                     QStringLiteral("icon of window %1, size %2").arg(i).arg(pictures::AppIconSides[side])));
         }
+    }
+}
+
+void TestFastPaths::artworkAtFirstShowing_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::newRow("help") << 3;
+    QTest::newRow("about") << 5;
+    QTest::newRow("results") << 6;
+}
+
+// The windows a learner may never open hold their pictures undecoded until they are first shown
+// (the plain way decodes them as they are built); either way the picture is in its box before the
+// box is first painted, and it is the same picture.
+void TestFastPaths::artworkAtFirstShowing()
+{
+    QFETCH(int, window);
+    QImage plainPicture;
+    for (const bool on : {false, true}) {
+        fast::SetEnabled(on);
+        Program program;
+        program.Start(*qApp);
+        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
+        const WindowSet& set = program.Windows();
+        QWidget* shown = window == 3   ? static_cast<QWidget*>(set.Form3)
+                         : window == 5 ? static_cast<QWidget*>(set.Form5)
+                                       : static_cast<QWidget*>(set.Form6);
+        auto* box = shown->findChild<QLabel*>(QStringLiteral("Image1"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->pixmap().isNull(), on);
+
+        const auto* probe = new FirstPaintProbe(box);
+        shown->show();
+        QVERIFY(QTest::qWaitFor([probe] { return probe->painted; }, 5000));
+        QVERIFY(!probe->picture.isNull());
+        if (on)
+            QVERIFY(probe->picture == plainPicture);
+        else
+            plainPicture = probe->picture;
+        program.Finish();
     }
 }
 

@@ -72,6 +72,8 @@ void TestHelp::windowAtCreation()
     QVERIFY(!(form3->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!form3->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(chart()->geometry(), QRect(0, 0, 800, 596));
+    // The chart may be decoded no sooner than the window is first shown.
+    form3->show();
     QCOMPARE(chart()->pixmap().size(), QSize(800, 596));
 }
 
@@ -212,9 +214,13 @@ void TestHelp::chartShownWholeOnSmallScreens()
     QFETCH(QSize, room);
     QFETCH(QSize, shown);
     TForm3* form3 = m_run->Form3();
+    // Fitted before its first showing, as the window is when it is opened: the chart, which
+    // may be decoded only once the window is shown, then comes in the size fitted to.
     form3->FitChartWithin(room);
     QCOMPARE(form3->size(), shown);
     QCOMPARE(chart()->geometry(), QRect(QPoint(0, 0), shown));
+    form3->show();
+    QCOMPARE(form3->size(), shown);
     // The whole chart, not a part of it: the picture is the box's size.
     QCOMPARE(chart()->pixmap().deviceIndependentSize().toSize(), shown);
     // A larger screen later gets the chart at its own size again.

@@ -95,6 +95,8 @@ void TestHiDpi::artwork()
     QFETCH(QSize, size);
 
     StartedProgram run;
+    // A window's pictures may be decoded no sooner than it is first shown.
+    run.Window(window)->show();
     const auto* label = Control<QLabel>(run.Window(window), box);
     const QPixmap picture = label->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);

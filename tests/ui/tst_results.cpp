@@ -66,8 +66,6 @@ void TestResults::windowAtCreation()
 
     QLabel* image1 = m_run->ResultsBackground();
     QCOMPARE(image1->geometry(), QRect(0, 0, 484, 323));
-    QVERIFY(!image1->pixmap().isNull());
-    QCOMPARE(image1->pixmap().size(), QSize(484, 323));
 
     QPushButton* button1 = button();
     QCOMPARE(button1->text(), QStringLiteral(":::::[Close]:::::"));
@@ -96,6 +94,11 @@ void TestResults::windowAtCreation()
         QCOMPARE(l->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
         QVERIFY(!l->autoFillBackground());
     }
+
+    // The picture may be decoded no sooner than the window is first shown.
+    form6->show();
+    QVERIFY(!image1->pixmap().isNull());
+    QCOMPARE(image1->pixmap().size(), QSize(484, 323));
 }
 
 void TestResults::figures_data()

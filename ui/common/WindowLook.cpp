@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 #include "resources/Pictures.h"
 #include "ui/FastPaths.h"
@@ -109,6 +110,11 @@ QPixmap Artwork(const char* resourcePath)
     // are moved, so they take the highest ratio of all screens: drawn up from 1x, a picture
     // would blur on the sharpest screen of a mixed desktop.
     return QPixmap::fromImage(fast::Artwork(resourcePath, qApp->devicePixelRatio()));
+}
+
+void GiveArtwork(QWidget* window, std::function<void()> give)
+{
+    fast::GiveArtworkWhenShown(window, std::move(give));
 }
 
 QSize LogicalSize(const QPixmap& picture) { return picture.deviceIndependentSize().toSize(); }

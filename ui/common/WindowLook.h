@@ -46,6 +46,11 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 // pixmap's deviceIndependentSize() is the picture's size in the window.
 QPixmap Artwork(const char* resourcePath);
 
+// Runs `give`, which puts a window's artwork (Artwork) on its controls, at the latest as the
+// window is first shown or drawn, before anything of it is seen; a window the learner never
+// opens may then never decode its pictures. The window's size must not depend on them.
+void GiveArtwork(QWidget* window, std::function<void()> give);
+
 // The size a picture takes in a window, whatever its device pixel ratio.
 QSize LogicalSize(const QPixmap& picture);
 

@@ -9,8 +9,7 @@
 #include "ui/common/WindowLook.h"
 
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_chartPicture(new ClickableLabel(this)),
-      m_chart(look::Artwork(pictures::KanaChart))
+    : QWidget(parent, Qt::Window), m_chartPicture(new ClickableLabel(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(look::WindowCaption);
@@ -21,22 +20,29 @@ TForm3::TForm3(QWidget* parent)
     m_chartPicture->setAccessibleRole(QAccessible::Button);
     connect(m_chartPicture, &ClickableLabel::clicked, this, [this] { Image1Click(); });
     FitChartWithin(QSize());
+    look::GiveArtwork(this, [this] {
+        m_chart = look::Artwork(pictures::KanaChart);
+        FitChartWithin(m_room);
+    });
 }
 
 void TForm3::FitToScreen(const QScreen* screen) { FitChartWithin(placement::RoomForInside(this, screen)); }
 
 void TForm3::FitChartWithin(QSize room)
 {
-    const QSize natural = m_chart.isNull() ? QSize(800, 596) : look::LogicalSize(m_chart);
-    QSize shown = natural;
+    m_room = room;
+    QSize shown = ChartSize;
     // A screen too small for the chart (a small netbook panel, a large scale factor) would
     // cut it off with no way to see the rest; the chart is shown whole instead, smaller.
-    if (room.isValid() && !room.isEmpty() &&
-        (natural.width() > room.width() || natural.height() > room.height()))
-        shown = natural.scaled(room, Qt::KeepAspectRatio);
-    if (!m_chartPicture->pixmap().isNull() && m_chartPicture->size() == shown)
+    if (room.isValid() && !room.isEmpty() && (shown.width() > room.width() || shown.height() > room.height()))
+        shown = shown.scaled(room, Qt::KeepAspectRatio);
+    m_chartPicture->setGeometry(QRect(QPoint(0, 0), shown));
+    setFixedSize(shown);
+    // Until the chart is given (look::GiveArtwork) the window only takes its size.
+    if (m_chart.isNull() || m_chartFittedTo == shown)
         return;
-    if (shown == natural) {
+    m_chartFittedTo = shown;
+    if (shown == look::LogicalSize(m_chart)) {
         m_chartPicture->setScaledContents(false);
         m_chartPicture->setPixmap(m_chart);
     } else {
@@ -46,8 +52,6 @@ void TForm3::FitChartWithin(QSize room)
         smaller.setDevicePixelRatio(ratio);
         m_chartPicture->setPixmap(smaller);
     }
-    m_chartPicture->setGeometry(QRect(QPoint(0, 0), shown));
-    setFixedSize(shown);
 }
 
 void TForm3::FormActivate() { emit LockAsked(); }

@@ -1,6 +1,7 @@
 // The help window: the kana chart.
 #pragma once
 
+#include <QPixmap>
 #include <QSize>
 #include <QWidget>
 
@@ -41,6 +42,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The chart's own size in the window, which the window takes before the chart is decoded.
+    static constexpr QSize ChartSize{800, 596};
+
     ClickableLabel* m_chartPicture;
     QPixmap m_chart;
+    // The room last fitted to, which the chart is fitted to once given, and the size the
+    // picture box's chart was made for.
+    QSize m_room;
+    QSize m_chartFittedTo;
 };

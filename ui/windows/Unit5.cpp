@@ -61,12 +61,11 @@ TForm5::TForm5(QWidget* parent)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral(":::Sorami [About]:::"));
 
-    const QPixmap picture = look::Artwork(pictures::AboutPicture);
     m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setPixmap(picture);
-    m_picture->setGeometry(
-        QRect(QPoint(0, 0), picture.isNull() ? QSize(206, 226) : look::LogicalSize(picture)));
+    // The picture's own size.
+    m_picture->setGeometry(0, 0, 206, 226);
     setFixedSize(m_picture->size());
+    look::GiveArtwork(this, [this] { m_picture->setPixmap(look::Artwork(pictures::AboutPicture)); });
 
     const QColor white(0xFF, 0xFF, 0xFF);
     const QRect link1(116, 144, 73, 13);

@@ -72,12 +72,11 @@ TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
     m_nameFigure->adjustSize();
     setWindowTitle(look::WindowCaption);
 
-    const QPixmap background = look::Artwork(pictures::ResultsBackground);
     m_background->setObjectName(QStringLiteral("Image1"));
-    m_background->setPixmap(background);
-    m_background->setGeometry(
-        QRect(QPoint(0, 0), background.isNull() ? QSize(484, 323) : look::LogicalSize(background)));
+    // The picture's own size.
+    m_background->setGeometry(0, 0, 484, 323);
     m_background->lower();
+    look::GiveArtwork(this, [this] { m_background->setPixmap(look::Artwork(pictures::ResultsBackground)); });
     setFixedSize(m_background->size());
 
     m_closeButton->setObjectName(QStringLiteral("Button1"));
