@@ -38,6 +38,10 @@ class QWidget;
 //   without the image plugins  0.04x to 0.08x of the ratio). Qt loads its GIF, ICO and JPEG
 //                              plugins to find the reader of the splash picture; libjpeg
 //                              decodes it directly to the same bytes.
+//   the artwork of a window    peak memory: 2.8 MiB less with a quiz running (1.39x of the
+//   decoded as it is shown     text floor instead of 1.51x). The help, about and results
+//                              windows hold no decoded picture until they are first shown;
+//                              the help window's first opening then decodes its chart (2 ms).
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
