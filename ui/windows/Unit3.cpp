@@ -8,8 +8,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/WindowLook.h"
 
-TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_chartPicture(new ClickableLabel(this))
+TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), m_chartPicture(new ClickableLabel(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(look::WindowCaption);
