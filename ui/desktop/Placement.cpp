@@ -141,12 +141,12 @@ void followServer(QWidget* window)
 // its native window, and its next showing makes a new one at the window's place.
 // Only framed windows: a borderless one is placed where it is made anyway, and a window with no
 // native window takes a close() without its close event, which the splash window ends the
-// program with. Only on X, where that window manager is.
+// program with.
 void releaseNativeWindow(QWidget* window)
 {
     QWindow* handle = window->windowHandle();
     if (!window->isVisible() && !isBorderless(window) && handle != nullptr && handle->handle() != nullptr &&
-        x11::Active() && placesIgnored())
+        placesIgnored())
         handle->destroy();
 }
 
