@@ -647,6 +647,15 @@ def rest_pointer_on_locked(t):
     t.d.move_pointer(lx + 4, ly + lh - 6)
 
 
+def shrink_screen(w, h):
+    def attack(t):
+        # xrandr complains that the virtual output stays larger than the screen; the screen shrinks all the same,
+        # as a laptop's does when it leaves its external screen.
+        t.d._run(["xrandr", "--fb", f"{w}x{h}"], check=False)
+        poll(f"the screen to shrink to {w}x{h}", 5, lambda: True if t.d.screen_size() == (w, h) else None)
+    return attack
+
+
 def key_burst(t):
     # Alt alone puts the menu bar in keyboard mode, Right goes to Help, Down opens it and picks an item:
     # Help... first, then About... (an Alt held with Right, xdotool's alt+Right, opens nothing in Qt).
@@ -767,6 +776,27 @@ def overlay_shown_above(t):
     inside = shown and d.on_screen(t.overlay)
     hidden = "_NET_WM_STATE_HIDDEN" in d.net_wm_state(t.overlay)
     return shown, above, inside, not hidden
+
+
+def back_inside_the_screen(t):
+    """Every window shown comes back inside the smaller screen, whole; then the learner goes on: the overlay
+    closed, the quiz run to its results, File > Quit."""
+    d = t.d
+    sw, sh = d.screen_size()
+    for what, win in (("setup", t.app.setup), ("quiz", t.quiz), (t.which, t.overlay)):
+        if win is None or not d.is_viewable(win):
+            continue
+        try:
+            poll(f"the {what} window inside the screen", 5, lambda: True if d.on_screen(win) else None)
+        except DesktopError:
+            pass
+        t.check(f"the {what} window inside the {sw}x{sh} screen", d.on_screen(win), d.outer_geometry(win),
+                f"inside 0,0 {sw}x{sh}")
+    if t.overlay is not None:
+        t.app.close_overlay(t.overlay, t.which)
+    if t.quiz is not None:
+        t.app.finish_quiz()
+    quit_cleanly(t)
 
 
 def close_overlay_and_go_on(t):
@@ -1152,6 +1182,11 @@ TABLE = [
     *[row(f"sloppy focus, pointer on the {base} locked by {which}", WMS, overlay_on(base, which),
           rest_pointer_on_locked, overlay_stays_in_front, sloppy=True)
       for base, which in (("setup", "help"), ("setup", "about"), ("quiz", "about"))],
+    # -- the screen shrinking under the windows --
+    *[row(f"screen shrunk to 800x600 under the {shown}", ("openbox", "metacity", "none"), setup, shrink_screen(800, 600),
+          back_inside_the_screen)
+      for shown, setup in (("setup window", at_setup), ("quiz window", in_quiz), ("help", overlay_on("setup", "help")),
+                           ("about", overlay_on("setup", "about")))],
     # -- keys typed ahead --
     row("Help and About menus typed ahead in one burst", ALL, at_setup, key_burst, one_overlay_at_a_time),
     # -- small and scaled screens --

@@ -226,7 +226,8 @@ QMargins FrameOf(const QWidget* window)
     // With no window manager now, no window will be framed, whatever frames were seen before.
     if (!windowSystem().Frames())
         return {};
-    return framesSeen().value(window, anyFrameSeen());
+    const QMargins seen = framesSeen().value(window, anyFrameSeen());
+    return seen.isNull() ? windowSystem().FrameToCome(window) : seen;
 }
 
 QPoint OuterTopLeft(const QWidget* window)
@@ -252,26 +253,31 @@ void MoveOuter(QWidget* window, QPoint topLeft)
     // reached: a place taken from another window can lie there when the window manager shows
     // windows elsewhere than the program put them, and each hand-over would carry it further.
     if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
+        const QRect free = FreeArea(screen);
         topLeft = {std::max(topLeft.x(), free.left()), std::max(topLeft.y(), free.top())};
     }
     PlaceKeeper::Of(window)->Keep([topLeft] { return topLeft; });
 }
 
+QRect FreeArea(const QScreen* screen) { return windowSystem().FreeArea(screen); }
+
+QPoint WithinFreeArea(const QWidget* window, QPoint topLeft)
+{
+    const QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (screen == nullptr)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return topLeft;
+    const QRect free = FreeArea(screen);
+    const QSize outer = window->size().grownBy(FrameOf(window));
+    return {std::max(std::min(topLeft.x(), free.right() + 1 - outer.width()), free.left()),
+            std::max(std::min(topLeft.y(), free.bottom() + 1 - outer.height()), free.top())};
+}
+
 void MoveOuterOnScreen(QWidget* window, QPoint topLeft)
 {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        MoveOuter(window, topLeft);
-        return;
-    }
-    const QRect free = screen->availableGeometry();
     // Worked out anew at each look, so the frame that comes with the window manager counts.
-    PlaceKeeper::Of(window)->Keep([window, topLeft, free]() -> QPoint {
-        const QSize outer = window->size().grownBy(FrameOf(window));
-        return {std::max(std::min(topLeft.x(), free.right() + 1 - outer.width()), free.left()),
-                std::max(std::min(topLeft.y(), free.bottom() + 1 - outer.height()), free.top())};
-    });
+    PlaceKeeper::Of(window)->Keep([window, topLeft] { return WithinFreeArea(window, topLeft); });
 }
 
 void CentreOuter(QWidget* window, QScreen* screen)
@@ -288,7 +294,7 @@ void CentreOuter(QWidget* window, QScreen* screen)
         const QMargins frame = FrameOf(window);
         const QSize outer = window->size().grownBy(frame);
         const QRect area = target->geometry();
-        const QRect free = target->availableGeometry();
+        const QRect free = FreeArea(target);
         return {std::max(area.x() + (area.width() - outer.width()) / 2, free.left()),
                 std::max(area.y() + (area.height() - outer.height()) / 2, free.top())};
     });
@@ -298,7 +304,7 @@ QSize RoomForInside(const QWidget* window, const QScreen* screen)
 {
     if (!screen)
         return {};
-    return screen->availableGeometry().size().shrunkBy(FrameOf(window));
+    return FreeArea(screen).size().shrunkBy(FrameOf(window));
 }
 
 } // namespace placement

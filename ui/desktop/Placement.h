@@ -3,6 +3,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QScreen;
@@ -35,6 +36,13 @@ void MoveOuter(QWidget* window, QPoint topLeft);
 // the free area of its screen: a window opened beside another must not be cut off by the
 // screen's edge.
 void MoveOuterOnScreen(QWidget* window, QPoint topLeft);
+
+// The free area of `screen`: what the window system leaves for windows, within what it shows.
+QRect FreeArea(const QScreen* screen);
+
+// The place nearest `topLeft` that keeps the whole of `window`, frame included, on the free
+// area of the screen there (or of the window's screen, where no screen is there).
+QPoint WithinFreeArea(const QWidget* window, QPoint topLeft);
 
 // Centres `window`, frame included, on the whole area of `screen` (the window's own screen
 // when null), no further left or up than the screen's free area begins. The frame a window

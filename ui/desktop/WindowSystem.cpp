@@ -84,6 +84,8 @@ void WindowSystem::KeepAbove(QWidget*, const QList<QWidget*>&) {}
 
 void WindowSystem::Release(QWidget*) {}
 
+void WindowSystem::Expect(QWidget*) {}
+
 void WindowSystem::BringForward(QWidget* overlay)
 {
     if (overlay->isMinimized() || Minimised(overlay))
@@ -101,6 +103,10 @@ QMargins WindowSystem::FrameNow(const QWidget* window) const
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
 }
+
+QRect WindowSystem::FreeArea(const QScreen* screen) const { return screen->availableGeometry(); }
+
+QMargins WindowSystem::FrameToCome(const QWidget*) const { return {}; }
 
 std::optional<QPoint> WindowSystem::InsideOnScreen(const QWidget*) const { return std::nullopt; }
 

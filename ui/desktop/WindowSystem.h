@@ -5,10 +5,12 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <memory>
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace desktop {
@@ -68,6 +70,10 @@ public:
     virtual bool Minimised(const QWidget* window) const;
     virtual bool Unmapped(const QWidget* window) const;
 
+    // `window` will be shown a while from now: what the window system can say of it only after a
+    // round trip (the frame it will get) is asked for now.
+    virtual void Expect(QWidget* window);
+
     // --- what placement asks ---
     // Whether windows are framed at all, and whether a window's frame comes a while after it is
     // shown (a window manager's), rather than with it.
@@ -75,6 +81,12 @@ public:
     virtual bool FramesCome() const { return false; }
     // The frame the window system has put around shown `window` now; none where it has not (yet).
     virtual QMargins FrameNow(const QWidget* window) const;
+    // The frame hidden `window` will get when it is shown, where the window system says so before
+    // (see Expect); none where it does not.
+    virtual QMargins FrameToCome(const QWidget* window) const;
+    // The part of `screen` a window can stand on: its free area, less what of it the window system
+    // does not show.
+    virtual QRect FreeArea(const QScreen* screen) const;
     // Where the window system has `window`'s inside now, when it may differ from what Qt last
     // heard.
     virtual std::optional<QPoint> InsideOnScreen(const QWidget* window) const;

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtMath>
 
 #include <xcb/xcb.h>
 
@@ -175,6 +176,20 @@ X11WindowManagers::X11WindowManagers(bool running, QByteArray name)
 {
     if (qApp)
         qApp->installNativeEventFilter(this);
+    // The root window's size, followed from its ConfigureNotify, added to what Qt hears of it.
+    if (xcb_connection_t* c = connection()) {
+        const xcb_window_t root = rootWindow(c);
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+        if (attributes && geometry) {
+            const quint32 events = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
+            xcb_flush(c);
+            m_root = QSize(geometry->width, geometry->height);
+        }
+    }
     // A window manager that died leaves the frame extents it set on every window of the
     // program, and Qt reads them as the windows' frames: with none running, they go.
     xcb_connection_t* c = connection();
@@ -283,6 +298,57 @@ bool X11WindowManagers::Unmapped(const QWidget* window) const
 }
 
 // --- what placement asks ----------------------------------------------------------------
+
+void X11WindowManagers::Expect(QWidget* window)
+{
+    // The first framed window shown has no frame of another to go by: placed without one, it
+    // would come out a title bar off and be moved as soon as it is framed, under the learner's
+    // eyes. A window manager tells the frame it will give a window not yet mapped when asked
+    // (_NET_REQUEST_FRAME_EXTENTS), setting the window's _NET_FRAME_EXTENTS.
+    xcb_connection_t* c = connection();
+    if (!c || !m_running || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    // The frame depends on what the window's size hints say (a window of a fixed size gets no
+    // grip to resize it by): it is sized as it will be shown before it is asked about.
+    window->adjustSize();
+    window->winId();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = idOf(window);
+    message.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+QRect X11WindowManagers::FreeArea(const QScreen* screen) const
+{
+    QRect free = WindowSystem::FreeArea(screen);
+    if (!m_root.isValid())
+        return free;
+    // Qt scales each screen about its own top-left corner, which stays where it is natively.
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect shown(origin, QSize(qFloor((m_root.width() - origin.x()) / ratio),
+                                    qFloor((m_root.height() - origin.y()) / ratio)));
+    return free.intersected(shown.isValid() ? shown : QRect(origin, QSize(1, 1)));
+}
+
+QMargins X11WindowManagers::FrameToCome(const QWidget* window) const
+{
+    xcb_connection_t* c = connection();
+    if (!c || !m_running || window->windowHandle() == nullptr)
+        return {};
+    // Left, right, top, bottom.
+    const std::vector<quint32> extents = items(c, idOf(window), "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4)
+        return {};
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const auto logical = [ratio](quint32 v) { return qRound(int(v) / ratio); };
+    return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3]));
+}
 
 QMargins X11WindowManagers::FrameNow(const QWidget* window) const
 {
@@ -506,7 +572,19 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
         Later(window, [this](QWidget* w) { WindowMoved(w); });
         break;
     }
-    case XCB_CONFIGURE_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* notify = static_cast<const xcb_configure_notify_event_t*>(message);
+        xcb_connection_t* c = connection();
+        if (c && notify->window == rootWindow(c) && notify->event == notify->window) {
+            if (QSize(notify->width, notify->height) != m_root) {
+                m_root = QSize(notify->width, notify->height);
+                QMetaObject::invokeMethod(
+                    &m_context, [] { emit desktop::Events().ScreensChanged(); }, Qt::QueuedConnection);
+            }
+            break;
+        }
+        [[fallthrough]];
+    }
     case XCB_MAP_NOTIFY: {
         // Both begin alike: the window told, then the window it is of.
         const auto* notify = static_cast<const xcb_map_notify_event_t*>(message);

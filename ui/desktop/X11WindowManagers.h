@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 
 #include "ui/desktop/WindowSystem.h"
 
@@ -33,10 +34,13 @@ public:
     void BringForward(QWidget* overlay) override;
     bool Minimised(const QWidget* window) const override;
     bool Unmapped(const QWidget* window) const override;
+    void Expect(QWidget* window) override;
 
     bool Frames() const override { return m_running; }
     bool FramesCome() const override { return m_running; }
     QMargins FrameNow(const QWidget* window) const override;
+    QMargins FrameToCome(const QWidget* window) const override;
+    QRect FreeArea(const QScreen* screen) const override;
     std::optional<QPoint> InsideOnScreen(const QWidget* window) const override;
     bool PointerHeld() const override;
 
@@ -60,6 +64,10 @@ private:
     // another kind chooses the window system anew.
     void WindowManagerMayHaveChanged();
 
+    // The root window's size, in the X server's pixels: the screen Qt reports is taken from the
+    // outputs, and an X server whose root is made smaller than its outputs (xrandr --fb) shows
+    // only the root.
+    QSize m_root;
     const bool m_running;
     const QByteArray m_name;
     // The frame windows the program's windows sit in, watched for their own moves.

@@ -32,11 +32,20 @@ WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows)
                 else if (change == desktop::OutsideChange::Unmapped)
                     WindowUnmappedFromOutside(window);
             });
+    connect(&desktop::Events(), &desktop::WindowSystemEvents::ScreensChanged, this,
+            &WindowProtocol::KeepOnScreens);
 }
 
 WindowProtocol::~WindowProtocol() = default;
 
-void WindowProtocol::WindowsBuilt() { Roles().Results->setEnabled(false); }
+void WindowProtocol::WindowsBuilt()
+{
+    Roles().Results->setEnabled(false);
+    // The setup window is the first framed window shown, a while from now: what the window
+    // system can tell of it beforehand is asked once the splash is up.
+    QMetaObject::invokeMethod(
+        this, [this] { desktop::Current().Expect(Roles().Setup); }, Qt::QueuedConnection);
+}
 
 // --- activation ---------------------------------------------------------------------------
 
@@ -325,6 +334,25 @@ void WindowProtocol::PlaceAtQuiz(QWidget* window)
     const QPoint quizAt = PlaceOf(Roles().Quiz);
     if (PlaceOf(window) != quizAt)
         placement::MoveOuter(window, quizAt);
+}
+
+// --- the screens change -------------------------------------------------------------------
+
+void WindowProtocol::KeepOnScreens()
+{
+    // A screen shrunk, or gone (a laptop leaving its external screen): every window shown before
+    // comes back inside the free area of a screen, sized for it. Each is brought only as far as
+    // it must: the windows that share a place still share it, and the about window stays as near
+    // its place beside its opener as fits.
+    for (QWidget* window : {Roles().Setup, Roles().Quiz, Roles().Results, Roles().Help, Roles().About}) {
+        if (FirstShowing(window))
+            continue;
+        if (window->isVisible())
+            screenfit::FitToScreen(window);
+        const QPoint at = PlaceOf(window);
+        if (const QPoint inside = placement::WithinFreeArea(window, at); inside != at)
+            placement::MoveOuter(window, inside);
+    }
 }
 
 // --- closing ------------------------------------------------------------------------------

@@ -98,6 +98,10 @@ public:
     // Holds `window` at the quiz window's place.
     void PlaceAtQuiz(QWidget* window);
 
+    // --- the screens ---
+    // A screen's size or the set of screens changed: every window brought back inside a screen.
+    void KeepOnScreens();
+
     // --- closing ---
     // Ends the program: closes the main window.
     void Quit();
