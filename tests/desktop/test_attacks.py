@@ -1132,6 +1132,25 @@ def weston_rounds_keep_setup(t, rounds=5):
     quit_cleanly(t)
 
 
+def weston_quiz_at_setup_place(t):
+    """The quiz window's first showing lands where the setup window showed on the output (both windows share one
+    place and one frame, so their insides share a place too); then its second."""
+    d, app = t.d, t.app
+    for n in (1, 2):
+        setup_at = on_output(d, app.setup)
+        weston_choose_and_start(t)
+        try:
+            quiz_at = poll("the quiz window to show at the setup window's place on the output", 5,
+                           lambda: (lambda p: p if p is not None and near(p, setup_at) else None)(
+                               find_on_output(d, t.quiz)))
+        except DesktopError:
+            quiz_at = on_output(d, t.quiz)
+        t.check(f"showing {n}: the quiz window where the setup window showed on the output", near(quiz_at, setup_at),
+                quiz_at, setup_at)
+        app.finish_quiz()
+    quit_cleanly(t)
+
+
 # ---- the table -----------------------------------------------------------------------------------------------
 
 WMS = ("openbox", "metacity")
@@ -1200,6 +1219,8 @@ TABLE = [
     row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
         weston_rounds_keep_setup),
+    row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
+        weston_quiz_at_setup_place),
 ]
 
 

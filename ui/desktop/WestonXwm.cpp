@@ -27,6 +27,11 @@ void WestonXwm::PlaceAnew(QWidget* window, QPoint target)
 {
     const bool borderless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (window->isVisible()) {
+        // A window being shown for the first time (not mapped yet) comes out where weston puts
+        // a window made where it stands: where it does tells where weston shows windows made at a
+        // point, before any window is made anew.
+        if (!window->testAttribute(Qt::WA_Mapped) && !borderless && !m_landingOffset)
+            m_madeAt.insert(window, window->geometry().topLeft());
         // A shown window stays where weston has it, and Qt is told where that is.
         Follow(window);
         return;

@@ -102,7 +102,8 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         ++m_showings[window];
         if (FirstShowing(window)) {
             m_shownBefore.insert(window);
-            // The setup window is centred at its first showing; from then on it keeps its place.
+            // The setup window is centred at its first showing, once more as it is mapped, where
+            // its frame may be known better; from then on it keeps its place.
             if (window == Roles().Setup)
                 placement::CentreOuter(window);
         }
@@ -135,6 +136,8 @@ void WindowProtocol::Show(QWidget* window, std::optional<QPoint> at)
         placement::MoveOuter(window, *at);
     else if (!FirstShowing(window))
         placement::MoveOuter(window, PlaceOf(window));
+    else if (window == Roles().Setup)
+        placement::CentreOuter(window);
     // Sized for the screen it appears on before it is mapped, so it is never seen too large.
     screenfit::FitToScreen(window);
     window->show();
