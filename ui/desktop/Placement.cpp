@@ -128,7 +128,9 @@ public:
     {
         const QPoint target = m_target();
         const QMargins frame = FrameOf(m_window);
-        if (!frame.isNull() && windowSystem().FramesCome())
+        if (!windowSystem().Frames())
+            m_window->setGeometry(QRect(target, m_window->size()));
+        else if (!frame.isNull() && windowSystem().FramesCome())
             m_window->setGeometry(QRect(target + QPoint(frame.left(), frame.top()), m_window->size()));
         else
             m_window->move(target);
