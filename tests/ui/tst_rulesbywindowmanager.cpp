@@ -20,7 +20,9 @@
 #include "tests/support/TestMain.h"
 #include "ui/common/MessageBox.h"
 #include "ui/desktop/Placement.h"
+#if QT_CONFIG(xcb)
 #include "ui/desktop/WestonXwm.h"
+#endif
 #include "ui/desktop/WindowSystem.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
@@ -96,6 +98,7 @@ private:
     QStringList m_texts;
 };
 
+#if QT_CONFIG(xcb)
 // A window manager that shows each window where it chooses and keeps no place the program
 // asks for, as weston's X window manager does; it tells the window nothing, and only asking
 // the window system says where the window stands: weston's own way of following windows, told
@@ -163,6 +166,8 @@ private:
 
     QHash<const QWidget*, QPoint> m_shownAt;
 };
+
+#endif
 
 // The learner's pointer coming into a window, as the desktop delivers it.
 void deliverEnter(QWidget* window)
@@ -439,6 +444,9 @@ void TestRulesByWindowManager::shownWhereTheWindowManagerChose_data()
 
 void TestRulesByWindowManager::shownWhereTheWindowManagerChose()
 {
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
     // Under a window manager that keeps no place, the setup window stands where it was shown
     // (or dragged to), and Qt is to know it: menus open under their titles there.
     QFETCH(QString, news);
@@ -454,10 +462,14 @@ void TestRulesByWindowManager::shownWhereTheWindowManagerChose()
         deliverActivation(setup);
     QCOMPARE(setup->geometry().topLeft(), shownAt);
     QCOMPARE(setup->mapToGlobal(QPoint(0, 0)), shownAt);
+#endif
 }
 
 void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
 {
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
     // Each window taking the shared place takes it where the learner saw the one before,
     // never where the program last asked the window manager to put it.
     PlacesOfItsOwn windowManager;
@@ -472,6 +484,7 @@ void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
     deliverEnter(m_run->Form2());
     QVERIFY(m_run->FinishQuiz(1, 0));
     QCOMPARE(m_run->Form6()->geometry().topLeft(), quizSeen);
+#endif
 }
 
 void TestRulesByWindowManager::overlayDestroyedFromOutside_data()
