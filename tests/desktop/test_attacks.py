@@ -939,6 +939,20 @@ def fits_and_plaque(t):
     quit_cleanly(t)
 
 
+def setup_mapped_in_place(t):
+    """The setup window's first showing, five seconds after the start, comes out where it stays: its frame is not
+    moved once mapped, on a fresh desktop and on one shrunk to 800x600 before the program starts."""
+    app = t.app
+    _, started = app.launch()
+    try:
+        setup = app.wait_setup(12)
+    except DesktopError:
+        t.require("hands over to the setup window", False, "no setup window within 12 s", "the setup window")
+    app.steady_xy(setup)
+    app.check_mapped_in_place(f"{t.row.name}: setup mapped where it stays, not moved after", setup, started)
+    quit_cleanly(t)
+
+
 def starts_and_quiz_runs(t):
     """The program starts, hands over to the setup window about five seconds later, and a quiz of one runs to
     its results."""
@@ -1206,6 +1220,10 @@ TABLE = [
           back_inside_the_screen)
       for shown, setup in (("setup window", at_setup), ("quiz window", in_quiz), ("help", overlay_on("setup", "help")),
                            ("about", overlay_on("setup", "about")))],
+    # -- the first framed window mapped where it stays --
+    row("setup window's first showing", ALL, nothing, nothing, setup_mapped_in_place),
+    row("setup window's first showing on an 800x600 screen", ALL, nothing, nothing, setup_mapped_in_place,
+        size=(800, 600)),
     # -- keys typed ahead --
     row("Help and About menus typed ahead in one burst", ALL, at_setup, key_burst, one_overlay_at_a_time),
     # -- small and scaled screens --
