@@ -647,6 +647,15 @@ def rest_pointer_on_locked(t):
     t.d.move_pointer(lx + 4, ly + lh - 6)
 
 
+def shrink_screen(w, h):
+    def attack(t):
+        # xrandr complains that the virtual output stays larger than the screen; the screen shrinks all the same,
+        # as a laptop's does when it leaves its external screen.
+        t.d._run(["xrandr", "--fb", f"{w}x{h}"], check=False)
+        poll(f"the screen to shrink to {w}x{h}", 5, lambda: True if t.d.screen_size() == (w, h) else None)
+    return attack
+
+
 def key_burst(t):
     # Alt alone puts the menu bar in keyboard mode, Right goes to Help, Down opens it and picks an item:
     # Help... first, then About... (an Alt held with Right, xdotool's alt+Right, opens nothing in Qt).
@@ -767,6 +776,27 @@ def overlay_shown_above(t):
     inside = shown and d.on_screen(t.overlay)
     hidden = "_NET_WM_STATE_HIDDEN" in d.net_wm_state(t.overlay)
     return shown, above, inside, not hidden
+
+
+def back_inside_the_screen(t):
+    """Every window shown comes back inside the smaller screen, whole; then the learner goes on: the overlay
+    closed, the quiz run to its results, File > Quit."""
+    d = t.d
+    sw, sh = d.screen_size()
+    for what, win in (("setup", t.app.setup), ("quiz", t.quiz), (t.which, t.overlay)):
+        if win is None or not d.is_viewable(win):
+            continue
+        try:
+            poll(f"the {what} window inside the screen", 5, lambda: True if d.on_screen(win) else None)
+        except DesktopError:
+            pass
+        t.check(f"the {what} window inside the {sw}x{sh} screen", d.on_screen(win), d.outer_geometry(win),
+                f"inside 0,0 {sw}x{sh}")
+    if t.overlay is not None:
+        t.app.close_overlay(t.overlay, t.which)
+    if t.quiz is not None:
+        t.app.finish_quiz()
+    quit_cleanly(t)
 
 
 def close_overlay_and_go_on(t):
@@ -906,6 +936,20 @@ def fits_and_plaque(t):
     d.key("Return", win=results)
     app.wait_kind("setup")
     fits("setup after the results", setup)
+    quit_cleanly(t)
+
+
+def setup_mapped_in_place(t):
+    """The setup window's first showing, five seconds after the start, comes out where it stays: its frame is not
+    moved once mapped, on a fresh desktop and on one shrunk to 800x600 before the program starts."""
+    app = t.app
+    _, started = app.launch()
+    try:
+        setup = app.wait_setup(12)
+    except DesktopError:
+        t.require("hands over to the setup window", False, "no setup window within 12 s", "the setup window")
+    app.steady_xy(setup)
+    app.check_mapped_in_place(f"{t.row.name}: setup mapped where it stays, not moved after", setup, started)
     quit_cleanly(t)
 
 
@@ -1102,6 +1146,25 @@ def weston_rounds_keep_setup(t, rounds=5):
     quit_cleanly(t)
 
 
+def weston_quiz_at_setup_place(t):
+    """The quiz window's first showing lands where the setup window showed on the output (both windows share one
+    place and one frame, so their insides share a place too); then its second."""
+    d, app = t.d, t.app
+    for n in (1, 2):
+        setup_at = on_output(d, app.setup)
+        weston_choose_and_start(t)
+        try:
+            quiz_at = poll("the quiz window to show at the setup window's place on the output", 5,
+                           lambda: (lambda p: p if p is not None and near(p, setup_at) else None)(
+                               find_on_output(d, t.quiz)))
+        except DesktopError:
+            quiz_at = on_output(d, t.quiz)
+        t.check(f"showing {n}: the quiz window where the setup window showed on the output", near(quiz_at, setup_at),
+                quiz_at, setup_at)
+        app.finish_quiz()
+    quit_cleanly(t)
+
+
 # ---- the table -----------------------------------------------------------------------------------------------
 
 WMS = ("openbox", "metacity")
@@ -1152,6 +1215,15 @@ TABLE = [
     *[row(f"sloppy focus, pointer on the {base} locked by {which}", WMS, overlay_on(base, which),
           rest_pointer_on_locked, overlay_stays_in_front, sloppy=True)
       for base, which in (("setup", "help"), ("setup", "about"), ("quiz", "about"))],
+    # -- the screen shrinking under the windows --
+    *[row(f"screen shrunk to 800x600 under the {shown}", ("openbox", "metacity", "none"), setup, shrink_screen(800, 600),
+          back_inside_the_screen)
+      for shown, setup in (("setup window", at_setup), ("quiz window", in_quiz), ("help", overlay_on("setup", "help")),
+                           ("about", overlay_on("setup", "about")))],
+    # -- the first framed window mapped where it stays --
+    row("setup window's first showing", ALL, nothing, nothing, setup_mapped_in_place),
+    row("setup window's first showing on an 800x600 screen", ALL, nothing, nothing, setup_mapped_in_place,
+        size=(800, 600)),
     # -- keys typed ahead --
     row("Help and About menus typed ahead in one burst", ALL, at_setup, key_burst, one_overlay_at_a_time),
     # -- small and scaled screens --
@@ -1165,6 +1237,8 @@ TABLE = [
     row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
         weston_rounds_keep_setup),
+    row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
+        weston_quiz_at_setup_place),
 ]
 
 

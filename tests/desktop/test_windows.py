@@ -50,6 +50,9 @@ ACTIVATION = ("focus", "active")
 
 # The window managers that draw frames: every scenario runs under them.
 FRAMED = ("openbox", "metacity", "kwin", "mutter", "xfwm4")
+# Those that tell the frame a window will get before it is first mapped (_NET_REQUEST_FRAME_EXTENTS), so that the
+# first framed window can be mapped where it stays; KWin does not.
+FRAME_TOLD_BEFORE_MAP = ("openbox", "metacity", "mutter", "xfwm4")
 # Those that act on their key shortcuts (Alt+F4) through another program, some time after the key.
 SHORTCUTS_ELSEWHERE = ("kwin",)
 
@@ -601,6 +604,15 @@ def scenario_handover(app, r, d, activation_expected):
     r.check("splash hidden after the hand-over", not d.is_viewable(splash),
             "visible" if d.is_viewable(splash) else "hidden", "hidden")
     check_title(r, d, "setup", app.setup)
+    if setup is not None and d.wm in FRAME_TOLD_BEFORE_MAP + ("none",):
+        app.steady_xy(setup)
+        app.check_mapped_in_place("setup mapped where it stays at its first showing, not moved after", setup,
+                                  started)
+    elif setup is not None:
+        frame = d.toplevel_ancestor(setup)
+        app.steady_xy(setup)
+        r.note(f"{d.wm} tells no frame before a window is first mapped: the setup window's first showing moved "
+               f"to {d.events.moves_after_map(frame, started)} after it was mapped")
     d.focus(app.setup)
 
 
@@ -751,43 +763,55 @@ def scenario_placement_rounds(app, r, d, rounds):
         if n == rounds:
             # Back through File > Main Menu, Yes: setup takes the quiz window's place.
             app.menu_item(quiz, MENU_FILE_X, 1, app.quiz_menu_height(quiz))
+            back_from = d.events.now()
             app.answer_box(CONFIRM, "Return")
             back = app.wait_kind("setup")
             app.check_at(f"round {n}: after Main Menu (Yes) setup at the quiz window's place", back, quiz_xy)
+            app.check_mapped_in_place(f"round {n}: setup mapped at that place, not moved after", back, back_from)
             continue
         shown_from = d.events.now()
         app.answer(quiz, last=True)
         results = app.wait_kind("results")
         app.check_at(f"round {n}: results at the quiz window's outer top-left", results, quiz_xy)
         app.check_mapped_in_place(f"round {n}: results mapped at that place, not moved after", results, shown_from)
+        back_from = d.events.now()
         d.key("Return", win=results)
         back = app.wait_kind("setup")
         app.check_at(f"round {n}: setup back where it was when the quiz began", back, setup_xy)
+        app.check_mapped_in_place(f"round {n}: setup mapped back there, not moved after", back, back_from)
 
 
 def scenario_overlay_placements(app, r, d):
     """(c) help centred at its first showing and reopened where the learner left it; about at the opener's
     outer top-left + (150, 80), opened from the setup window and from the quiz window."""
     setup = app.setup
+    opened = d.events.now()
     help_win = app.open_overlay(setup, "help")
     app.check_at("help centred on the screen at its first showing", help_win, app.centred(help_win))
+    app.check_mapped_in_place("help mapped there at its first showing, not moved after", help_win, opened)
     moved = app.drag_title(help_win, 70, 45)
     app.close_overlay(help_win, "help")
+    opened = d.events.now()
     help_win = app.open_overlay(setup, "help")
     app.check_at("help reopened where the learner left it", help_win, moved)
+    app.check_mapped_in_place("help mapped there when reopened, not moved after", help_win, opened)
     app.close_overlay(help_win, "help")
 
     setup_xy = app.outer_xy(setup)
+    opened = d.events.now()
     about = app.open_overlay(setup, "about")
     app.check_at("about from setup at setup's outer top-left + (150, 80)", about,
                  (setup_xy[0] + 150, setup_xy[1] + 80))
+    app.check_mapped_in_place("about from setup mapped there, not moved after", about, opened)
     app.close_overlay(about, "about")
 
     app.choose(1)
     quiz = app.start_quiz()
     quiz_xy = app.drag_title(quiz, -60, 40)
+    opened = d.events.now()
     about = app.open_overlay(quiz, "about", app.quiz_menu_height(quiz))
     app.check_at("about from quiz at quiz's outer top-left + (150, 80)", about, (quiz_xy[0] + 150, quiz_xy[1] + 80))
+    app.check_mapped_in_place("about from quiz mapped there, not moved after", about, opened)
     app.close_overlay(about, "about")
     app.answer(quiz, last=True)
     results = app.wait_kind("results")

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,13 +20,17 @@
 #include "tests/support/TestMain.h"
 #include "ui/common/MessageBox.h"
 #include "ui/desktop/Placement.h"
-#include "ui/desktop/WindowProtocol.h"
+#if QT_CONFIG(xcb)
+#include "ui/desktop/WestonXwm.h"
+#endif
+#include "ui/desktop/WindowSystem.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit5.h"
 #include "ui/windows/Unit6.h"
 #include "ui/windows/Unit7.h"
+#include "ui/windows/WindowProtocol.h"
 
 namespace {
 
@@ -93,30 +98,76 @@ private:
     QStringList m_texts;
 };
 
+#if QT_CONFIG(xcb)
 // A window manager that shows each window where it chooses and keeps no place the program
 // asks for, as weston's X window manager does; it tells the window nothing, and only asking
-// the window system says where the window stands.
+// the window system says where the window stands: weston's own way of following windows, told
+// where they stand by the test.
 class PlacesOfItsOwn final {
 public:
-    PlacesOfItsOwn()
-    {
-        placement::UseWindowSystemFacts({[] { return true; },
-                                         [this](const QWidget* window) -> std::optional<QPoint> {
-                                             if (const auto it = m_shownAt.constFind(window);
-                                                 it != m_shownAt.cend())
-                                                 return *it;
-                                             return std::nullopt;
-                                         }});
-    }
-    ~PlacesOfItsOwn() { placement::UseWindowSystemFacts({}); }
+    PlacesOfItsOwn() { desktop::Use(std::make_unique<Weston>(m_shownAt)); }
+    ~PlacesOfItsOwn() { desktop::ChooseAgain(); }
     PlacesOfItsOwn(const PlacesOfItsOwn&) = delete;
     PlacesOfItsOwn& operator=(const PlacesOfItsOwn&) = delete;
 
     void Shows(const QWidget* window, QPoint inside) { m_shownAt.insert(window, inside); }
 
 private:
+    // Shows a window it has been told of where it was told, and a window made anew with its
+    // inside a frame's width in from where it was made, saying so once it is shown, as the X
+    // server says a window was mapped.
+    class Weston final : public x11::WestonXwm, public QObject {
+    public:
+        explicit Weston(const QHash<const QWidget*, QPoint>& shownAt)
+            : WestonXwm("Weston WM"), m_shownAt(shownAt)
+        {
+        }
+        std::optional<QPoint> InsideOnScreen(const QWidget* window) const override
+        {
+            if (const auto it = m_shownAt.constFind(window); it != m_shownAt.cend())
+                return *it;
+            if (const auto made = m_madeAt.constFind(window); made != m_madeAt.cend()) {
+                const QMargins frame = placement::FrameOf(window);
+                return *made + QPoint(frame.left(), frame.top());
+            }
+            return std::nullopt;
+        }
+        void PlaceAnew(QWidget* window, QPoint outerTopLeft) override
+        {
+            const bool madeAnew = !window->isVisible();
+            WestonXwm::PlaceAnew(window, outerTopLeft);
+            if (madeAnew) {
+                m_madeAt.insert(window, window->geometry().topLeft());
+                window->installEventFilter(this);
+            }
+        }
+
+    protected:
+        bool Framed(const QWidget*) const override { return true; }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                QPointer<QWidget> shown(static_cast<QWidget*>(watched));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, shown] {
+                        if (shown)
+                            WindowMoved(shown);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        const QHash<const QWidget*, QPoint>& m_shownAt;
+        QHash<const QWidget*, QPoint> m_madeAt;
+    };
+
     QHash<const QWidget*, QPoint> m_shownAt;
 };
+
+#endif
 
 // The learner's pointer coming into a window, as the desktop delivers it.
 void deliverEnter(QWidget* window)
@@ -393,6 +444,9 @@ void TestRulesByWindowManager::shownWhereTheWindowManagerChose_data()
 
 void TestRulesByWindowManager::shownWhereTheWindowManagerChose()
 {
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
     // Under a window manager that keeps no place, the setup window stands where it was shown
     // (or dragged to), and Qt is to know it: menus open under their titles there.
     QFETCH(QString, news);
@@ -408,10 +462,14 @@ void TestRulesByWindowManager::shownWhereTheWindowManagerChose()
         deliverActivation(setup);
     QCOMPARE(setup->geometry().topLeft(), shownAt);
     QCOMPARE(setup->mapToGlobal(QPoint(0, 0)), shownAt);
+#endif
 }
 
 void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
 {
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
     // Each window taking the shared place takes it where the learner saw the one before,
     // never where the program last asked the window manager to put it.
     PlacesOfItsOwn windowManager;
@@ -419,13 +477,14 @@ void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
     windowManager.Shows(m_run->Form1(), setupSeen);
     deliverEnter(m_run->Form1());
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
-    QCOMPARE(m_run->Form2()->geometry().topLeft(), setupSeen);
+    QTRY_COMPARE(m_run->Form2()->geometry().topLeft(), setupSeen);
 
     const QPoint quizSeen = setupSeen + QPoint(-32, -32);
     windowManager.Shows(m_run->Form2(), quizSeen);
     deliverEnter(m_run->Form2());
     QVERIFY(m_run->FinishQuiz(1, 0));
     QCOMPARE(m_run->Form6()->geometry().topLeft(), quizSeen);
+#endif
 }
 
 void TestRulesByWindowManager::overlayDestroyedFromOutside_data()

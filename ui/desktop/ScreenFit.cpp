@@ -87,7 +87,7 @@ public:
         const int menu = MenuHeight();
         // A window far inside the free area, with room for any frame, is left alone without
         // asking the window system for its frame: on most screens nothing here costs a thing.
-        const QSize free = screen->availableGeometry().size();
+        const QSize free = placement::FreeArea(screen).size();
         if (!m_scroll && content.width() + FrameAllowance <= free.width() &&
             content.height() + menu + FrameAllowance <= free.height())
             return;
