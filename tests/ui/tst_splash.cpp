@@ -10,6 +10,7 @@
 #include "tests/support/TestMain.h"
 #include "ui/common/HomePages.h"
 #include "ui/common/MessageBox.h"
+#include "ui/desktop/Activation.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit7.h"
 
@@ -32,7 +33,11 @@ private slots:
     void pictureAndCreditDoNothing();
 };
 
-void TestSplash::cleanup() { homepages::SetOpener({}); }
+void TestSplash::cleanup()
+{
+    homepages::SetOpener({});
+    activation::SetDesktopAnswer({});
+}
 
 void TestSplash::labels_data()
 {
@@ -113,6 +118,9 @@ private:
 
 void TestSplash::timerArmedOnlyByActivation()
 {
+    // A desktop that activates windows but left the focus with another program as the program
+    // started (a window manager set not to focus new windows).
+    activation::SetDesktopAnswer([] { return true; });
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
@@ -120,10 +128,12 @@ void TestSplash::timerArmedOnlyByActivation()
     QCOMPARE(timer->interval(), 5000);
     // A coarse timer may fire 5 % early, a quarter of a second before the five seconds.
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
-    // Shown, and its activation came and was held back: the wait has not begun.
+    // Shown, and its activation came and was held back: the wait has not begun, and no
+    // countdown from the showing stands in for it.
     QVERIFY(run.Form7()->isVisible());
     QTRY_VERIFY(heldBack.HeldBack() > 0);
     QVERIFY(!timer->isActive());
+    QVERIFY(!run.HandOverFallback()->isActive());
     qApp->removeEventFilter(&heldBack);
 
     // Another window becoming active does not start it either; the splash window does.
@@ -139,8 +149,9 @@ void TestSplash::timerArmedOnlyByActivation()
 
 void TestSplash::handsOverWhenNeverActivated()
 {
-    // A desktop that never activates the splash window (no window manager, some compositors'
-    // X servers): five seconds after it was shown it hands over all the same.
+    // A desktop that never activates a window (an X display without a window manager): five
+    // seconds after it was shown the splash hands over all the same.
+    activation::SetDesktopAnswer([] { return false; });
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
@@ -157,7 +168,9 @@ void TestSplash::handsOverWhenNeverActivated()
 
 void TestSplash::activationStopsTheFallback()
 {
-    // Where the activation comes, the five seconds count from it, not from the showing.
+    // Where the activation comes after all, the five seconds count from it, not from the
+    // showing.
+    activation::SetDesktopAnswer([] { return false; });
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;

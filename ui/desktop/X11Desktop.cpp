@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -87,6 +88,16 @@ bool WindowManagerRunning()
     // The announcing window names itself while its window manager lives.
     const std::vector<quint32> self = items(c, announced.front(), "_NET_SUPPORTING_WM_CHECK");
     return !self.empty() && self.front() == announced.front();
+}
+
+bool WindowManagerKeepsActiveWindow()
+{
+    xcb_connection_t* c = connection();
+    if (!c || !WindowManagerRunning())
+        return false;
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    const std::vector<quint32> supported = items(c, rootWindow(c), "_NET_SUPPORTED");
+    return std::find(supported.cbegin(), supported.cend(), active) != supported.cend();
 }
 
 bool WindowManagerIgnoresPlaces()

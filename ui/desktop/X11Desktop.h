@@ -22,6 +22,12 @@ bool Active();
 // exists. One that died leaves its announcement, and the frame extents it set, behind.
 bool WindowManagerRunning();
 
+// A window manager runs now and keeps an active window (it announces _NET_ACTIVE_WINDOW among
+// what it supports): it makes the windows it likes active as they are shown, and any window
+// the learner clicks, even where it leaves a new window unfocused. Without one, a window is
+// active only where the program itself gives it the focus.
+bool WindowManagerKeepsActiveWindow();
+
 // The window manager running now shows framed windows where it chooses and keeps no place the
 // program asks for: weston's X window manager takes a position from no request and tells the
 // window nothing of the place its compositor gives it (the frame window alone is moved there).
