@@ -5,12 +5,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/common/HomePages.h"
 #include "ui/common/MessageBox.h"
 #include "ui/desktop/Activation.h"
+#include "ui/desktop/WindowProtocol.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit7.h"
 
@@ -27,6 +29,7 @@ private slots:
     void activationStopsTheFallback();
     void laterActivationDoesNotRestartTimer();
     void handOver();
+    void splashStaysWhereTheSetupWindowIsNeverShown();
     void timerFiresIntoHandOver();
     void linkOpensMakerPage();
     void pictureAndCreditDoNothing_data();
@@ -114,6 +117,55 @@ private:
     int m_heldBack = 0;
 };
 
+// Whether the setup window was on the screen when the splash went.
+class SplashGoing final : public QObject {
+public:
+    SplashGoing(QWidget* splash, QWidget* setup) : m_setup(setup) { splash->installEventFilter(this); }
+
+    bool Gone() const { return m_gone; }
+    bool SetupShownThen() const { return m_setupShown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !m_gone) {
+            m_gone = true;
+            m_setupShown = m_setup->windowHandle() && m_setup->windowHandle()->isExposed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_setup;
+    bool m_gone = false;
+    bool m_setupShown = false;
+};
+
+// Keeps a window from hearing that the window system has put it on the screen, as with a
+// window manager that never maps it.
+class ExposureHeldBack final : public QObject {
+public:
+    explicit ExposureHeldBack(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ExposureHeldBack() override { qApp->removeEventFilter(this); }
+    ExposureHeldBack(const ExposureHeldBack&) = delete;
+    ExposureHeldBack& operator=(const ExposureHeldBack&) = delete;
+
+    int HeldBack() const { return m_heldBack; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || watched != m_window->windowHandle())
+            return QObject::eventFilter(watched, event);
+        ++m_heldBack;
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    int m_heldBack = 0;
+};
+
 } // namespace
 
 void TestSplash::timerArmedOnlyByActivation()
@@ -162,7 +214,7 @@ void TestSplash::handsOverWhenNeverActivated()
     QVERIFY(!run.SplashTimer()->isActive());
     fallback->setInterval(1);
     QTRY_VERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
+    QTRY_VERIFY(run.Form7()->isHidden());
     qApp->removeEventFilter(&heldBack);
 }
 
@@ -215,10 +267,15 @@ void TestSplash::handOver()
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     auto* timer = run.SplashTimer();
+    // The setup window first, and the splash only once that is on the screen: one of the two
+    // is seen at every moment.
+    const SplashGoing going(run.Form7(), run.Form1());
     run.SplashTimeout();
     QVERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
     QVERIFY(!timer->isActive());
+    QTRY_VERIFY(going.Gone());
+    QVERIFY(going.SetupShownThen());
+    QVERIFY(run.Form7()->isHidden());
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
 
     // Nothing brings the splash window back, also when the setup window is hidden and shown.
@@ -229,6 +286,22 @@ void TestSplash::handOver()
     QVERIFY(!timer->isActive());
 }
 
+void TestSplash::splashStaysWhereTheSetupWindowIsNeverShown()
+{
+    // A window system that never says the setup window is on the screen: the splash stays up
+    // meanwhile, and goes a moment later all the same.
+    StartedProgram run;
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    const ExposureHeldBack heldBack(run.Form1());
+    run.SplashTimeout();
+    QVERIFY(run.Form1()->isVisible());
+    QTRY_VERIFY(heldBack.HeldBack() > 0);
+    QCoreApplication::processEvents();
+    QVERIFY(run.Form7()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(run.Form7()->isHidden(), WindowProtocol::SplashLingersMs + 2000);
+    QVERIFY(run.Form1()->isVisible());
+}
+
 void TestSplash::timerFiresIntoHandOver()
 {
     StartedProgram run;
@@ -237,7 +310,7 @@ void TestSplash::timerFiresIntoHandOver()
     timer->setInterval(1);
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     QTRY_VERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
+    QTRY_VERIFY(run.Form7()->isHidden());
     QVERIFY(!timer->isActive());
 }
 
