@@ -9,6 +9,7 @@
 
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
+#include "ui/common/TextRules.h"
 #include "ui/common/WindowLook.h"
 
 namespace {
@@ -38,11 +39,17 @@ void setFigure(QLabel* label, const std::string& text)
 // The name figure's room: from its left at x = 72 to 5 pixels inside the panel's torn right
 // edge at x = 223, so a long name (fourteen wide characters) never runs onto the illustration.
 constexpr int NameRoom = 218 - 72;
+// A name too long for the room at the figures' size is drawn smaller, down to one pixel under
+// the window's smallest text (its Close button's 8 pt): a name of fourteen kana, as long as the
+// name box takes, fits whole there, and is still read without effort.
+constexpr qreal SmallestNamePoints = 7.5;
 
-void setName(QLabel* label, const std::string& name)
+void setName(QLabel* label, const QFont& font, const std::string& name)
 {
     const QString whole = QString::fromStdString(name);
-    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, NameRoom);
+    const textrules::FittedText fitted = textrules::FitToRoom(whole, font, NameRoom, SmallestNamePoints);
+    const QString& shown = fitted.Text;
+    label->setFont(fitted.Font);
     label->setText(shown);
     // A screen reader reads the name whole.
     label->setAccessibleName(shown == whole ? QString() : whole);
@@ -68,7 +75,8 @@ TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
     m_wrongFigure->setAccessibleDescription(QStringLiteral("Wrong answers"));
     m_percentFigure->setAccessibleDescription(QStringLiteral("Percentage"));
     // The name may have been written in kana.
-    m_nameFigure->setFont(look::VerdanaWithKana(12, true));
+    m_nameFont = look::VerdanaWithKana(12, true);
+    m_nameFigure->setFont(m_nameFont);
     m_nameFigure->adjustSize();
     setWindowTitle(look::WindowCaption);
 
@@ -105,7 +113,7 @@ void TForm6::FormActivate()
     WriteCounts();
 }
 
-void TForm6::WriteName() { setName(m_nameFigure, m_state.ResultFigures().PlayerName); }
+void TForm6::WriteName() { setName(m_nameFigure, m_nameFont, m_state.ResultFigures().PlayerName); }
 
 void TForm6::WriteCounts()
 {
