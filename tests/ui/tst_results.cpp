@@ -1,5 +1,6 @@
 // The results window: the figures of a finished quiz, its place, and how it closes.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "engine/QuizState.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
+#include "ui/common/WindowLook.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit6.h"
@@ -140,8 +142,14 @@ void TestResults::figures()
     for (int i = 0; i < 5; ++i) {
         QLabel* l = label(names[i]);
         QCOMPARE(l->text(), shown[i]);
-        // Left-aligned at its place, as wide as its text.
-        QCOMPARE(l->pos(), places[i]);
+        // Left-aligned at its place, as wide as its text; a name drawn smaller stands on the
+        // line a name of the figures' size stands on.
+        QFont figuresFont = l->font();
+        figuresFont.setPointSize(12);
+        QCOMPARE(l->x(), places[i].x());
+        QCOMPARE(l->y() + l->fontMetrics().ascent(), places[i].y() + QFontMetrics(figuresFont).ascent());
+        if (l->font().pointSizeF() == 12)
+            QCOMPARE(l->pos(), places[i]);
         QCOMPARE(l->size(), l->sizeHint());
         QVERIFY(l->isVisible());
     }
@@ -298,7 +306,10 @@ void TestResults::longNameStaysOnItsPanel()
     QLabel* shown = m_run->ResultName();
     // The panel's torn right edge runs down x = 223.
     QVERIFY2(shown->geometry().right() < 223 - 4, qPrintable(QString::number(shown->geometry().right())));
-    QCOMPARE(shown->pos(), QPoint(72, 100));
+    // Left-aligned at its place, on the line a name of the figures' size stands on.
+    const int baseline = 100 + QFontMetrics(look::VerdanaWithKana(12, true)).ascent();
+    QCOMPARE(shown->x(), 72);
+    QCOMPARE(shown->y() + shown->fontMetrics().ascent(), baseline);
     QCOMPARE(shown->size(), shown->sizeHint());
     QCOMPARE(QString::fromStdString(m_run->State().PlayerName), name);
     const qreal points = shown->font().pointSizeF();
@@ -306,6 +317,7 @@ void TestResults::longNameStaysOnItsPanel()
     QCOMPARE(shown->font().family(), VerdanaFamily());
     if (drawn == QLatin1String("as is")) {
         QCOMPARE(shown->text(), name);
+        QCOMPARE(shown->pos(), QPoint(72, 100));
         QCOMPARE(points, 12.0);
         QCOMPARE(shown->accessibleName(), QString());
     } else if (drawn == QLatin1String("smaller")) {
