@@ -1,4 +1,5 @@
-// What the edit boxes keep of the text typed or pasted into them.
+// What the edit boxes keep of the text typed or pasted into them, and how a line of text is
+// fitted to the room it is shown in.
 #include "ui/common/TextRules.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
-// What the edit boxes keep of the text typed or pasted into them.
+// What the edit boxes keep of the text typed or pasted into them, and how a line of text is
+// fitted to the room it is shown in.
 #pragma once
 
 #include <QFont>
@@ -6,7 +7,7 @@
 
 class QLineEdit;
 
-// What an edit box keeps of the text typed or pasted into it.
+// What an edit box keeps of the text typed or pasted into it, and a line of text fitted to a room.
 namespace textrules {
 
 // `text` as a box keeps it: never half a character (the length limit of an edit box counts
