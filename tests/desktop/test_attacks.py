@@ -10,7 +10,8 @@ program ends only by its own ways.
 
 The rows (TABLE, at the end): the window manager killed, replaced (--replace) or started after the program;
 message boxes and the setup and quiz windows destroyed by another client (xdotool windowclose); help and about
-unmapped, minimised, sent to another desktop, or opened under a setup window kept above; focus following the
+unmapped, minimised, sent to another desktop, or opened under a setup window kept above; a window manager that
+gives a new window no focus, which leaves the splash inactive until the learner clicks it; focus following the
 mouse with the pointer resting on a locked window; menu keys typed ahead in one burst; screens from 640x480 to
 1366x768 at QT_SCALE_FACTOR 1, 1.25 and 2; a hostile environment (LANG, HOME, XDG_RUNTIME_DIR); and under
 weston, where XWayland's positions are not where the compositor shows windows, menus and the setup window's
@@ -36,7 +37,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, DesktopError, poll, missing_tools, not_installed  # noqa: E402
 from test_windows import (App, Failed, Report, near, takes_input_again, CAPTION, ABOUT, CONFIRM,  # noqa: E402
                           PLAIN_BOX, SETUP_CUSTOM, SETUP_COUNT, SETUP_HIRAGANA, SETUP_PLAQUE, ABOUT_PICTURE,
-                          MENU_FILE_X, MENU_HELP_X, COUNT_BOX, HIRAGANA_BOX)
+                          MENU_FILE_X, MENU_HELP_X, COUNT_BOX, HIRAGANA_BOX, HANDOVER, ACTIVATION, SPLASH_PICTURE,
+                          check_one_shown_throughout, cpu_wait)
 
 # The pictures' logical sizes: the scale of a window is its width over these.
 SETUP_WIDTH, SETUP_PICTURE_HEIGHT = 482, 324
@@ -50,17 +52,19 @@ class AttackDesktop(Desktop):
     """A Desktop whose window manager can be configured (focus follows the mouse), killed, replaced by another
     (--replace), or started only after the program."""
 
-    def __init__(self, wm, size=(1280, 1024), workdir=None, sloppy=False):
+    def __init__(self, wm, size=(1280, 1024), workdir=None, sloppy=False, focus_new=True):
         super().__init__(wm=wm, size=size, workdir=workdir)
         self.sloppy = sloppy
+        # Whether openbox gives a new window the focus (its default), or leaves it where it was.
+        self.focus_new = focus_new
         self._spare_wms = []
         self._wm_runs = 0
 
     def _wm_command(self, kind, replace):
         if kind == "openbox":
             cmd = ["openbox", "--sm-disable"]
-            if self.sloppy:
-                cmd += ["--config-file", self._openbox_sloppy_rc()]
+            if self.sloppy or not self.focus_new:
+                cmd += ["--config-file", self._openbox_rc()]
         else:
             cmd = ["metacity", "--sm-disable", "--no-composite"]
         return cmd + (["--replace"] if replace else [])
@@ -77,12 +81,17 @@ class AttackDesktop(Desktop):
             env.update(GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=config)
         return env
 
-    def _openbox_sloppy_rc(self):
+    def _openbox_rc(self):
         with open("/etc/xdg/openbox/rc.xml") as f:
             rc = f.read()
-        rc = re.sub(r"<followMouse>\s*no\s*</followMouse>", "<followMouse>yes</followMouse>", rc)
-        rc = re.sub(r"<focusDelay>\s*\d+\s*</focusDelay>", "<focusDelay>0</focusDelay>", rc)
-        path = os.path.join(self.workdir, "openbox-sloppy-rc.xml")
+        if self.sloppy:
+            rc = re.sub(r"<followMouse>\s*no\s*</followMouse>", "<followMouse>yes</followMouse>", rc)
+            rc = re.sub(r"<focusDelay>\s*\d+\s*</focusDelay>", "<focusDelay>0</focusDelay>", rc)
+        if not self.focus_new:
+            rc, changed = re.subn(r"<focusNew>\s*yes\s*</focusNew>", "<focusNew>no</focusNew>", rc)
+            if not changed:
+                raise DesktopError("openbox's rc.xml has no <focusNew>yes</focusNew> to turn off")
+        path = os.path.join(self.workdir, "openbox-rc.xml")
         with open(path, "w") as f:
             f.write(rc)
         return path
@@ -564,6 +573,15 @@ def box_up(kind):
     return setup
 
 
+def splash_unfocused(t):
+    """The program started with the pointer away from where the splash comes up: a window manager that gives a new
+    window no focus leaves it inactive."""
+    t.d.move_pointer(5, t.d.screen_size()[1] - 5)
+    splash, t.started = t.app.launch()
+    t.d.wait_framed(splash, frame=False)
+    t.splash_tops = {splash, t.d.toplevel_ancestor(splash)}
+
+
 def nothing(t):
     pass
 
@@ -665,6 +683,53 @@ def key_burst(t):
 
 
 # ---- expected states -----------------------------------------------------------------------------------------
+
+def handover_waits_for_activation(t):
+    """A splash the window manager left inactive does not hand over by itself: the five seconds count from the
+    learner's click on it, which activates it, and the setup window shows before the splash goes."""
+    d, app = t.d, t.app
+    splash = app.splash
+    shown = d.first_shown(splash, t.started)
+    t.require("the splash was mapped", shown is not None,
+              "no map of it in the event log" if shown is None else f"at {shown - t.started:.3f} s", "mapped")
+    # Half a second past the latest a hand-over counted from its showing would come, and one more for a loaded
+    # machine: the splash is still up, inactive.
+    try:
+        went = d.events.wait("the splash to go", max(0.0, shown + HANDOVER[1] + 1.0 - d.events.now()),
+                             lambda e: e.kind == "unmap" and e.window in t.splash_tops, t.started)
+    except DesktopError:
+        went = None
+    activated = [e for e in d.events.since(t.started) if e.kind in ACTIVATION and e.window in t.splash_tops]
+    t.require("the window manager left the splash inactive", not activated, activated, "no activation")
+    t.check("no hand-over without an activation", went is None,
+            f"the splash went {went.t - shown:.3f} s after its showing" if went else
+            f"the splash still up {d.events.now() - shown:.1f} s after its showing", "the splash up, waiting")
+    if went is not None:
+        return
+    clicked = d.events.now()
+    d.click(splash, *SPLASH_PICTURE)
+    try:
+        activation = d.events.wait("the splash activated by the click", 3,
+                                   lambda e: e.kind in ACTIVATION and e.window in t.splash_tops, clicked)
+    except DesktopError as e:
+        raise Failed(f"a click on the splash did not activate it: {e}")
+    counting = cpu_wait(app.proc.pid)
+    try:
+        d.events.wait("the splash to go", HANDOVER[1] + 3,
+                      lambda e: e.kind == "unmap" and e.window in t.splash_tops, clicked)
+    except DesktopError as e:
+        raise Failed(f"no hand-over after the splash was activated: {e}")
+    handed = cpu_wait(app.proc.pid)
+    setup = app.wait_setup(3)
+    waited = d.first_shown(setup, clicked) - activation.t
+    starved = handed - counting if handed is not None and counting is not None else 0.0
+    t.check("the setup window five seconds after the splash's activation by the click",
+            HANDOVER[0] <= waited and waited - starved <= HANDOVER[1],
+            f"{waited:.3f} s" + (f", {starved:.3f} s of it waiting for a CPU" if starved >= 0.001 else ""),
+            f"{HANDOVER[0]} to {HANDOVER[1]} s")
+    check_one_shown_throughout(t.r, d, t.splash_tops, setup, t.started, label=t.row.name)
+    quit_cleanly(t)
+
 
 def quit_cleanly(t, win=None):
     """File > Quit on the setup window, answered Yes: the program ends with status 0."""
@@ -1211,6 +1276,9 @@ TABLE = [
     *[row(f"{which} sent to desktop 2", WMS, overlay_on("setup", which), overlay_to_desktop_1,
           click_brings_overlay_back) for which in ("help", "about")],
     row("setup kept above, then About", WMS, at_setup, setup_above_then_about, click_brings_overlay_back),
+    # -- a window manager that gives a new window no focus --
+    row("the splash left inactive waits for its activation", ("openbox",), splash_unfocused, nothing,
+        handover_waits_for_activation, focus_new=False),
     # -- focus follows the mouse --
     *[row(f"sloppy focus, pointer on the {base} locked by {which}", WMS, overlay_on(base, which),
           rest_pointer_on_locked, overlay_stays_in_front, sloppy=True)
@@ -1290,7 +1358,7 @@ def run_row(program, wm, rw, workdir):
     failures = []
     try:
         with AttackDesktop(desktop_wm, size=opts.get("size", (1280, 1024)), workdir=rowdir,
-                           sloppy=opts.get("sloppy", False)) as d:
+                           sloppy=opts.get("sloppy", False), focus_new=opts.get("focus_new", True)) as d:
             r = Report(d, rowdir)
             failures = r.failures
             app = AttackApp(d, program, r, env_changes, prefix)

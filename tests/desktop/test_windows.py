@@ -514,10 +514,32 @@ def check_title(r, d, kind, win):
 
 # ---- scenarios ----------------------------------------------------------------------------------------------
 
+def check_one_shown_throughout(r, d, splash_tops, setup, started, label="hand-over"):
+    """The setup window mapped before the splash is unmapped, so that one of the two is seen at every moment of the
+    hand-over. The map state of both is followed in the event log, in the order the X server reported it: the
+    splash goes with the first unmap of it or of the window that holds it (the program's own word to the window
+    manager, on the root, comes right after it unmaps the splash); the setup window comes with the map of its
+    frame, or of itself where it has none."""
+    setup_tops = {setup, d.toplevel_ancestor(setup)}
+    events = d.events.since(started)
+    gone = next((e for e in events if e.kind in ("unmap", "destroy") and e.window in splash_tops), None)
+    shown = next((e for e in events if e.kind == "map" and e.window in setup_tops), None)
+    if gone is None or shown is None:
+        detail = f"splash unmapped: {gone is not None}, setup mapped: {shown is not None}"
+    else:
+        first = "setup mapped" if events.index(shown) < events.index(gone) else "splash unmapped"
+        detail = (f"{first} first: the setup window mapped at {shown.t - started:.3f} s, the splash unmapped at "
+                  f"{gone.t - started:.3f} s")
+    r.check(f"{label}: the setup window mapped before the splash is unmapped (one of them seen at every moment)",
+            gone is not None and shown is not None and events.index(shown) < events.index(gone), detail,
+            "setup mapped first")
+
+
 def scenario_handover(app, r, d, activation_expected):
     """(a) splash, then the setup window five seconds after the splash's first activation (after its first showing
-    where it is never activated), the splash gone. Without a window manager or under weston the splash is kept
-    from being activated: the hand-over must come all the same.
+    where it is never activated), the splash gone once the setup window is mapped. Without a window manager
+    another program holds the focus and nothing activates the splash: the hand-over must come all the same. Under
+    weston another program holds the focus too, and weston activates the splash over it.
 
     Both moments are taken from the event log as the X server reported them: the splash's activation (the window
     manager giving it the focus or setting _NET_ACTIVE_WINDOW to it, whichever comes first) or its showing, and the setup window's showing (the map of its frame,
@@ -540,6 +562,8 @@ def scenario_handover(app, r, d, activation_expected):
     r.check("the splash's icon in every size (_NET_WM_ICON)", icon_sizes == list(ICON_SIDES), icon_sizes,
             list(ICON_SIDES))
     splash_shown = d.first_shown(splash, started)
+    # Whatever holds the splash now (framed by now, where a window manager frames it), and the splash itself.
+    splash_tops = {splash, d.toplevel_ancestor(splash)}
     pid = app.proc.pid
     # The countdown: from the splash's activation, or, where none comes within two seconds, its showing. The
     # program only waits for its timer then, so its CPU wait so far is read at once.
@@ -603,6 +627,8 @@ def scenario_handover(app, r, d, activation_expected):
         pass
     r.check("splash hidden after the hand-over", not d.is_viewable(splash),
             "visible" if d.is_viewable(splash) else "hidden", "hidden")
+    if setup is not None:
+        check_one_shown_throughout(r, d, splash_tops, setup, started)
     check_title(r, d, "setup", app.setup)
     if setup is not None and d.wm in FRAME_TOLD_BEFORE_MAP + ("none",):
         app.steady_xy(setup)

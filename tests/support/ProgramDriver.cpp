@@ -361,7 +361,8 @@ bool ProgramDriver::ReachSetup()
     if (!QTest::qWaitForWindowActive(Form7()))
         return false;
     SplashTimeout();
-    return QTest::qWaitForWindowActive(Form1());
+    // The splash goes once the setup window is on the screen, a moment after it was shown.
+    return QTest::qWaitForWindowActive(Form1()) && QTest::qWaitFor([this] { return Form7()->isHidden(); });
 }
 
 void ProgramDriver::ChooseLength(int button)

@@ -170,7 +170,7 @@ public:
 
     // ---- the learner's steps ----
     // The splash window becomes active and hands over: the setup window is up
-    // and active.
+    // and active, the splash gone.
     bool ReachSetup();
     // Chooses a length (1..7, 7 is Custom) and the scripts by mouse, as the
     // learner does, then clicks the start plaque.

@@ -1,6 +1,9 @@
 // The results window: the figures of a finished quiz, its place, and how it closes.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include "engine/QuizState.h"
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
+#include "ui/common/WindowLook.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit6.h"
@@ -98,7 +102,7 @@ void TestResults::windowAtCreation()
     // The picture may be decoded no sooner than the window is first shown.
     form6->show();
     QVERIFY(!image1->pixmap().isNull());
-    QCOMPARE(image1->pixmap().size(), QSize(484, 323));
+    QCOMPARE(image1->pixmap().deviceIndependentSize().toSize(), QSize(484, 323));
 }
 
 void TestResults::figures_data()
@@ -117,9 +121,9 @@ void TestResults::figures_data()
     QTest::newRow("three of eight, halfway to even")
         << "Mei" << 8 << 3 << 5 << QStringList{"Mei", "8", "3", "5", "38%"};
     QTest::newRow("empty name") << "" << 25 << 20 << 5 << QStringList{"", "25", "20", "5", "80%"};
-    // Too wide for the panel: shortened on screen (longNameStaysOnItsPanel).
+    // Too wide for the panel at the figures' size: drawn smaller (longNameStaysOnItsPanel).
     QTest::newRow("long name") << "Wwwwwwwwwwwwww" << 999 << 999 << 0
-                               << QStringList{QString::fromUtf8("Wwwwwwww\u2026"), "999", "999", "0", "100%"};
+                               << QStringList{"Wwwwwwwwwwwwww", "999", "999", "0", "100%"};
 }
 
 void TestResults::figures()
@@ -138,8 +142,14 @@ void TestResults::figures()
     for (int i = 0; i < 5; ++i) {
         QLabel* l = label(names[i]);
         QCOMPARE(l->text(), shown[i]);
-        // Left-aligned at its place, as wide as its text.
-        QCOMPARE(l->pos(), places[i]);
+        // Left-aligned at its place, as wide as its text; a name drawn smaller stands on the
+        // line a name of the figures' size stands on.
+        QFont figuresFont = l->font();
+        figuresFont.setPointSize(12);
+        QCOMPARE(l->x(), places[i].x());
+        QCOMPARE(l->y() + l->fontMetrics().ascent(), places[i].y() + QFontMetrics(figuresFont).ascent());
+        if (l->font().pointSizeF() == 12)
+            QCOMPARE(l->pos(), places[i]);
         QCOMPARE(l->size(), l->sizeHint());
         QVERIFY(l->isVisible());
     }
@@ -257,31 +267,78 @@ void TestResults::secondQuizShowsNewFigures()
 void TestResults::longNameStaysOnItsPanel_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("shortened");
-    QTest::newRow("short") << "Ken" << false;
-    QTest::newRow("fourteen narrow") << "iiiiiiiiiiiiii" << false;
-    QTest::newRow("fourteen wide") << "WWWWWWWWWWWWWW" << true;
-    QTest::newRow("fourteen kana") << QString::fromUtf8("あいうえおかきくけこさしすせ") << true;
+    QTest::addColumn<bool>("throughInputMethod");
+    // "as is": at the figures' 12 pt; "smaller": whole, in a smaller size; "cut": at the
+    // smallest size, its end behind an ellipsis.
+    QTest::addColumn<QString>("drawn");
+    QTest::newRow("one letter") << "A" << false << "as is";
+    QTest::newRow("short") << "Ken" << false << "as is";
+    QTest::newRow("fourteen narrow") << "iiiiiiiiiiiiii" << false << "as is";
+    QTest::newRow("fourteen capitals") << "ABCDEFGHIJKLMN" << false << "smaller";
+    QTest::newRow("fourteen of the widest letter") << "WWWWWWWWWWWWWW" << false << "cut";
+    QTest::newRow("one kana") << QString::fromUtf8("あ") << true << "as is";
+    QTest::newRow("short kana") << QString::fromUtf8("さくら") << true << "as is";
+    QTest::newRow("fourteen kana") << QString::fromUtf8("あいうえおかきくけこさしすせ") << true << "smaller";
+    QTest::newRow("fourteen kana, small and voiced")
+        << QString::fromUtf8("ぎゃぎゅぎょじゃじゅじょびゃ") << true << "smaller";
 }
 
 void TestResults::longNameStaysOnItsPanel()
 {
     QFETCH(QString, name);
-    QFETCH(bool, shortened);
-    QVERIFY(m_run->StartNamedQuiz(name, 1));
+    QFETCH(bool, throughInputMethod);
+    QFETCH(QString, drawn);
+    m_run->Form1()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
+    QLineEdit* box = m_run->NameBox();
+    box->clear();
+    if (throughInputMethod) {
+        // As an input method hands over what the learner composed.
+        QInputMethodEvent commit;
+        commit.setCommitString(name);
+        QCoreApplication::sendEvent(box, &commit);
+    } else {
+        QTest::keyClicks(box, name);
+    }
+    QCOMPARE(box->text(), name);
+    QVERIFY(m_run->StartQuiz(7, QStringLiteral("1")));
     QVERIFY(m_run->FinishQuiz(1, 0));
     QLabel* shown = m_run->ResultName();
     // The panel's torn right edge runs down x = 223.
     QVERIFY2(shown->geometry().right() < 223 - 4, qPrintable(QString::number(shown->geometry().right())));
-    QCOMPARE(shown->width(), shown->sizeHint().width());
-    if (!shortened) {
-        QCOMPARE(shown->text(), name);
-        return;
-    }
-    QVERIFY(shown->text().endsWith(QChar(0x2026)));
-    QVERIFY(name.startsWith(shown->text().chopped(1)));
-    QCOMPARE(shown->accessibleName(), name);
+    // Left-aligned at its place, on the line a name of the figures' size stands on.
+    const int baseline = 100 + QFontMetrics(look::VerdanaWithKana(12, true)).ascent();
+    QCOMPARE(shown->x(), 72);
+    QCOMPARE(shown->y() + shown->fontMetrics().ascent(), baseline);
+    QCOMPARE(shown->size(), shown->sizeHint());
     QCOMPARE(QString::fromStdString(m_run->State().PlayerName), name);
+    const qreal points = shown->font().pointSizeF();
+    QCOMPARE(shown->font().bold(), true);
+    QCOMPARE(shown->font().family(), VerdanaFamily());
+    if (drawn == QLatin1String("as is")) {
+        QCOMPARE(shown->text(), name);
+        QCOMPARE(shown->pos(), QPoint(72, 100));
+        QCOMPARE(points, 12.0);
+        QCOMPARE(shown->accessibleName(), QString());
+    } else if (drawn == QLatin1String("smaller")) {
+        QCOMPARE(shown->text(), name);
+        QVERIFY(points < 12 && points >= 7.5);
+        QCOMPARE(shown->accessibleName(), QString());
+    } else {
+        QCOMPARE(points, 7.5);
+        QVERIFY(shown->text().endsWith(QChar(0x2026)));
+        QVERIFY(name.startsWith(shown->text().chopped(1)));
+        // A screen reader reads the name whole.
+        QCOMPARE(shown->accessibleName(), name);
+    }
+
+    // The next quiz's short name is drawn at the figures' size again.
+    QTest::mouseClick(button(), Qt::LeftButton);
+    QTRY_VERIFY(m_run->Form1()->isVisible());
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Ken"), 10));
+    QVERIFY(m_run->FinishQuiz(10, 0));
+    QCOMPARE(m_run->ResultName()->text(), QStringLiteral("Ken"));
+    QCOMPARE(m_run->ResultName()->font().pointSizeF(), 12.0);
 }
 
 SORAMI_TEST_MAIN(TestResults)

@@ -5,11 +5,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <memory>
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/common/HomePages.h"
 #include "ui/common/MessageBox.h"
+#include "ui/desktop/WindowSystem.h"
+#include "ui/windows/WindowProtocol.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit7.h"
 
@@ -26,13 +31,18 @@ private slots:
     void activationStopsTheFallback();
     void laterActivationDoesNotRestartTimer();
     void handOver();
+    void splashStaysWhereTheSetupWindowIsNeverShown();
     void timerFiresIntoHandOver();
     void linkOpensMakerPage();
     void pictureAndCreditDoNothing_data();
     void pictureAndCreditDoNothing();
 };
 
-void TestSplash::cleanup() { homepages::SetOpener({}); }
+void TestSplash::cleanup()
+{
+    homepages::SetOpener({});
+    desktop::Use(nullptr);
+}
 
 void TestSplash::labels_data()
 {
@@ -90,6 +100,17 @@ void TestSplash::picture()
 
 namespace {
 
+// The offscreen platform's window system, on a desktop that does or does not make windows
+// active.
+class Activating final : public desktop::WindowSystem {
+public:
+    explicit Activating(bool activates) : m_activates(activates) {}
+    bool ActivatesWindows() const override { return m_activates; }
+
+private:
+    bool m_activates;
+};
+
 // Keeps every window from hearing that it became active, as when the desktop leaves the
 // focus with another program while this one starts.
 class ActivationHeldBack final : public QObject {
@@ -109,10 +130,62 @@ private:
     int m_heldBack = 0;
 };
 
+// Whether the setup window was on the screen when the splash went.
+class SplashGoing final : public QObject {
+public:
+    SplashGoing(QWidget* splash, QWidget* setup) : m_setup(setup) { splash->installEventFilter(this); }
+
+    bool Gone() const { return m_gone; }
+    bool SetupShownThen() const { return m_setupShown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !m_gone) {
+            m_gone = true;
+            m_setupShown = m_setup->windowHandle() && m_setup->windowHandle()->isExposed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_setup;
+    bool m_gone = false;
+    bool m_setupShown = false;
+};
+
+// Keeps a window from hearing that the window system has put it on the screen, as with a
+// window manager that never maps it.
+class ExposureHeldBack final : public QObject {
+public:
+    explicit ExposureHeldBack(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ExposureHeldBack() override { qApp->removeEventFilter(this); }
+    ExposureHeldBack(const ExposureHeldBack&) = delete;
+    ExposureHeldBack& operator=(const ExposureHeldBack&) = delete;
+
+    int HeldBack() const { return m_heldBack; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || watched != m_window->windowHandle())
+            return QObject::eventFilter(watched, event);
+        ++m_heldBack;
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    int m_heldBack = 0;
+};
+
 } // namespace
 
 void TestSplash::timerArmedOnlyByActivation()
 {
+    // A desktop that activates windows but left the focus with another program as the program
+    // started (a window manager set not to focus new windows).
+    desktop::Use(std::make_unique<Activating>(true));
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
@@ -120,10 +193,12 @@ void TestSplash::timerArmedOnlyByActivation()
     QCOMPARE(timer->interval(), 5000);
     // A coarse timer may fire 5 % early, a quarter of a second before the five seconds.
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
-    // Shown, and its activation came and was held back: the wait has not begun.
+    // Shown, and its activation came and was held back: the wait has not begun, and no
+    // countdown from the showing stands in for it.
     QVERIFY(run.Form7()->isVisible());
     QTRY_VERIFY(heldBack.HeldBack() > 0);
     QVERIFY(!timer->isActive());
+    QVERIFY(!run.HandOverFallback()->isActive());
     qApp->removeEventFilter(&heldBack);
 
     // Another window becoming active does not start it either; the splash window does.
@@ -139,8 +214,9 @@ void TestSplash::timerArmedOnlyByActivation()
 
 void TestSplash::handsOverWhenNeverActivated()
 {
-    // A desktop that never activates the splash window (no window manager, some compositors'
-    // X servers): five seconds after it was shown it hands over all the same.
+    // A desktop that never activates a window (an X display without a window manager): five
+    // seconds after it was shown the splash hands over all the same.
+    desktop::Use(std::make_unique<Activating>(false));
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
@@ -151,13 +227,15 @@ void TestSplash::handsOverWhenNeverActivated()
     QVERIFY(!run.SplashTimer()->isActive());
     fallback->setInterval(1);
     QTRY_VERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
+    QTRY_VERIFY(run.Form7()->isHidden());
     qApp->removeEventFilter(&heldBack);
 }
 
 void TestSplash::activationStopsTheFallback()
 {
-    // Where the activation comes, the five seconds count from it, not from the showing.
+    // Where the activation comes after all, the five seconds count from it, not from the
+    // showing.
+    desktop::Use(std::make_unique<Activating>(false));
     ActivationHeldBack heldBack;
     qApp->installEventFilter(&heldBack);
     StartedProgram run;
@@ -202,10 +280,15 @@ void TestSplash::handOver()
     StartedProgram run;
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     auto* timer = run.SplashTimer();
+    // The setup window first, and the splash only once that is on the screen: one of the two
+    // is seen at every moment.
+    const SplashGoing going(run.Form7(), run.Form1());
     run.SplashTimeout();
     QVERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
     QVERIFY(!timer->isActive());
+    QTRY_VERIFY(going.Gone());
+    QVERIFY(going.SetupShownThen());
+    QVERIFY(run.Form7()->isHidden());
     QVERIFY(QTest::qWaitForWindowActive(run.Form1()));
 
     // Nothing brings the splash window back, also when the setup window is hidden and shown.
@@ -216,6 +299,22 @@ void TestSplash::handOver()
     QVERIFY(!timer->isActive());
 }
 
+void TestSplash::splashStaysWhereTheSetupWindowIsNeverShown()
+{
+    // A window system that never says the setup window is on the screen: the splash stays up
+    // meanwhile, and goes a moment later all the same.
+    StartedProgram run;
+    QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
+    const ExposureHeldBack heldBack(run.Form1());
+    run.SplashTimeout();
+    QVERIFY(run.Form1()->isVisible());
+    QTRY_VERIFY(heldBack.HeldBack() > 0);
+    QCoreApplication::processEvents();
+    QVERIFY(run.Form7()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(run.Form7()->isHidden(), WindowProtocol::SplashLingersMs + 2000);
+    QVERIFY(run.Form1()->isVisible());
+}
+
 void TestSplash::timerFiresIntoHandOver()
 {
     StartedProgram run;
@@ -224,7 +323,7 @@ void TestSplash::timerFiresIntoHandOver()
     timer->setInterval(1);
     QVERIFY(QTest::qWaitForWindowActive(run.Form7()));
     QTRY_VERIFY(run.Form1()->isVisible());
-    QVERIFY(run.Form7()->isHidden());
+    QTRY_VERIFY(run.Form7()->isHidden());
     QVERIFY(!timer->isActive());
 }
 

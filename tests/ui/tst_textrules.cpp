@@ -1,5 +1,6 @@
 // What the name and answer boxes keep of pasted text: whole characters, and a name on one
 // line.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
 #include "ui/common/TextRules.h"
+#include "ui/common/WindowLook.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit6.h"
@@ -27,6 +29,8 @@ class TestTextRules final : public QObject {
 private slots:
     void wholeCharacters_data();
     void wholeCharacters();
+    void fitToRoom_data();
+    void fitToRoom();
     void pastedIntoTheBoxes_data();
     void pastedIntoTheBoxes();
     void pastedNameReachesTheResultsWhole();
@@ -65,6 +69,69 @@ void TestTextRules::wholeCharacters()
     QFETCH(bool, oneLine);
     QFETCH(QString, kept);
     QCOMPARE(textrules::WholeCharacters(text, oneLine), kept);
+}
+
+void TestTextRules::fitToRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");
+    // "as is": in the font given; "smaller": whole, in a smaller size; "cut": at the smallest
+    // size, its end behind an ellipsis; "nothing": not even the ellipsis fits.
+    QTest::addColumn<QString>("drawn");
+
+    // The results window's name: 146 pixels at 12 pt bold, down to 7.5 pt.
+    QTest::newRow("one letter") << "A" << 146 << "as is";
+    QTest::newRow("one kana") << QString::fromUtf8("あ") << 146 << "as is";
+    QTest::newRow("empty") << "" << 146 << "as is";
+    QTest::newRow("fourteen narrow letters") << "iiiiiiiiiiiiii" << 146 << "as is";
+    QTest::newRow("a short name") << "Tarvinel" << 146 << "as is";
+    QTest::newRow("fourteen capitals") << "ABCDEFGHIJKLMN" << 146 << "smaller";
+    QTest::newRow("fourteen wide small letters") << "mmmmmmmmmmmmmm" << 146 << "smaller";
+    QTest::newRow("fourteen kana") << QString::fromUtf8("あいうえおかきくけこさしすせ") << 146 << "smaller";
+    QTest::newRow("fourteen kana, small and voiced")
+        << QString::fromUtf8("ぎゃぎゅぎょじゃじゅじょびゃ") << 146 << "smaller";
+    QTest::newRow("fourteen katakana")
+        << QString::fromUtf8("アイウエオカキクケコサシスセ") << 146 << "smaller";
+    QTest::newRow("fourteen of the widest letter") << "WWWWWWWWWWWWWW" << 146 << "cut";
+    QTest::newRow("one letter in no room") << "A" << 3 << "nothing";
+}
+
+void TestTextRules::fitToRoom()
+{
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFETCH(QString, drawn);
+    constexpr qreal smallest = 7.5;
+    const QFont font = look::VerdanaWithKana(12, true);
+    const textrules::FittedText fitted = textrules::FitToRoom(text, font, room, smallest);
+    const QFontMetrics metrics(fitted.Font);
+    // Whatever is drawn stays inside the room, in the face and weight given.
+    QVERIFY(metrics.horizontalAdvance(fitted.Text) <= room);
+    QCOMPARE(fitted.Font.families(), font.families());
+    QCOMPARE(fitted.Font.bold(), font.bold());
+    const qreal points = fitted.Font.pointSizeF();
+    QVERIFY(points <= font.pointSizeF() && points >= smallest);
+    if (drawn == QLatin1String("as is")) {
+        QCOMPARE(fitted.Text, text);
+        QCOMPARE(points, font.pointSizeF());
+    } else if (drawn == QLatin1String("smaller")) {
+        QCOMPARE(fitted.Text, text);
+        QVERIFY(points < font.pointSizeF());
+        // The largest size it fits at, in half points.
+        QFont larger = fitted.Font;
+        larger.setPointSizeF(points + 0.5);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(text) > room);
+    } else {
+        QCOMPARE(points, smallest);
+        QVERIFY(QFontMetrics(fitted.Font).horizontalAdvance(text) > room);
+        if (drawn == QLatin1String("nothing")) {
+            QCOMPARE(fitted.Text, QString());
+            return;
+        }
+        QVERIFY(fitted.Text.endsWith(QChar(0x2026)));
+        QVERIFY(fitted.Text.size() > 1);
+        QVERIFY(text.startsWith(fitted.Text.chopped(1)));
+    }
 }
 
 void TestTextRules::pastedIntoTheBoxes_data()

@@ -1,6 +1,8 @@
-// What the edit boxes keep of the text typed or pasted into them.
+// What the edit boxes keep of the text typed or pasted into them, and how a line of text is
+// fitted to the room it is shown in.
 #include "ui/common/TextRules.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -82,6 +84,23 @@ QString WholeCharacters(const QString& text, bool oneLine)
         kept += c;
     }
     return kept;
+}
+
+FittedText FitToRoom(const QString& text, const QFont& font, int room, qreal smallestPoints)
+{
+    const auto fits = [&text, room](const QFont& candidate) {
+        return QFontMetrics(candidate).horizontalAdvance(text) <= room;
+    };
+    QFont fitted = font;
+    for (qreal points = font.pointSizeF(); !fits(fitted) && points - 0.5 >= smallestPoints;) {
+        points -= 0.5;
+        fitted.setPointSizeF(points);
+    }
+    if (fits(fitted))
+        return {fitted, text};
+    const QString cut = QFontMetrics(fitted).elidedText(text, Qt::ElideRight, room);
+    // Qt gives the ellipsis even where that alone is too wide.
+    return {fitted, QFontMetrics(fitted).horizontalAdvance(cut) <= room ? cut : QString()};
 }
 
 void KeepWholeCharacters(QLineEdit* box, bool oneLine)

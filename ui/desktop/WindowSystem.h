@@ -74,6 +74,13 @@ public:
     // round trip (the frame it will get) is asked for now.
     virtual void Expect(QWidget* window);
 
+    // Whether the desktop makes windows active: as they are shown, or at the latest when the
+    // learner clicks them, also where it leaves a new window unfocused because another program
+    // keeps the focus. Not so where nothing keeps an active window (an X display with no window
+    // manager, or one that keeps none): a window there is active only where the program gives
+    // it the focus itself.
+    virtual bool ActivatesWindows() const { return true; }
+
     // --- what placement asks ---
     // Whether windows are framed at all, and whether a window's frame comes a while after it is
     // shown (a window manager's), rather than with it.

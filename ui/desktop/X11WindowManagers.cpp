@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -188,6 +189,11 @@ X11WindowManagers::X11WindowManagers(bool running, QByteArray name)
             xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
             xcb_flush(c);
             m_root = QSize(geometry->width, geometry->height);
+        }
+        if (m_running) {
+            const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+            const std::vector<quint32> supported = items(c, root, "_NET_SUPPORTED");
+            m_activates = std::find(supported.cbegin(), supported.cend(), active) != supported.cend();
         }
     }
     // A window manager that died leaves the frame extents it set on every window of the

@@ -36,6 +36,7 @@ public:
     bool Unmapped(const QWidget* window) const override;
     void Expect(QWidget* window) override;
 
+    bool ActivatesWindows() const override { return m_activates; }
     bool Frames() const override { return m_running; }
     bool FramesCome() const override { return m_running; }
     QMargins FrameNow(const QWidget* window) const override;
@@ -69,6 +70,9 @@ private:
     // only the root.
     QSize m_root;
     const bool m_running;
+    // The window manager keeps an active window (it names _NET_ACTIVE_WINDOW among what it
+    // supports).
+    bool m_activates = false;
     const QByteArray m_name;
     // The frame windows the program's windows sit in, watched for their own moves.
     QHash<quint32, QPointer<QWidget>> m_frames;

@@ -2,6 +2,7 @@
 #include "ui/windows/Unit6.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "engine/QuizState.h"
 #include "resources/Pictures.h"
+#include "ui/common/TextRules.h"
 #include "ui/common/WindowLook.h"
 
 namespace {
@@ -35,25 +37,36 @@ void setFigure(QLabel* label, const std::string& text)
     label->adjustSize();
 }
 
-// The name figure's room: from its left at x = 72 to 5 pixels inside the panel's torn right
-// edge at x = 223, so a long name (fourteen wide characters) never runs onto the illustration.
-constexpr int NameRoom = 218 - 72;
+// The name figure's place, and its room: from its left to 5 pixels inside the panel's torn
+// right edge at x = 223, so a long name (fourteen wide characters) never runs onto the
+// illustration.
+constexpr QPoint NamePlace(72, 100);
+constexpr int NameRoom = 218 - NamePlace.x();
+// A name too long for the room at the figures' size is drawn smaller, down to one pixel under
+// the window's smallest text (its Close button's 8 pt): a name of fourteen kana, as long as the
+// name box takes, fits whole there, and is still read without effort.
+constexpr qreal SmallestNamePoints = 7.5;
 
-void setName(QLabel* label, const std::string& name)
+void setName(QLabel* label, const QFont& font, const std::string& name)
 {
     const QString whole = QString::fromStdString(name);
-    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, NameRoom);
+    const textrules::FittedText fitted = textrules::FitToRoom(whole, font, NameRoom, SmallestNamePoints);
+    const QString& shown = fitted.Text;
+    label->setFont(fitted.Font);
     label->setText(shown);
     // A screen reader reads the name whole.
     label->setAccessibleName(shown == whole ? QString() : whole);
     label->adjustSize();
+    // Drawn smaller, it stands on the line a name of the figures' size stands on, beside the
+    // caption, rather than hanging from the same top.
+    label->move(NamePlace + QPoint(0, QFontMetrics(font).ascent() - QFontMetrics(fitted.Font).ascent()));
 }
 
 } // namespace
 
 TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_background(new QLabel(this)),
-      m_nameFigure(makeFigure(this, "Label1", "Tarvinel", 72, 100)),
+      m_nameFigure(makeFigure(this, "Label1", "Tarvinel", NamePlace.x(), NamePlace.y())),
       m_questionsFigure(makeFigure(this, "Label2", "999", 176, 147)),
       m_correctFigure(makeFigure(this, "Label3", "333", 177, 175)),
       m_wrongFigure(makeFigure(this, "Label4", "666", 177, 203)),
@@ -68,7 +81,8 @@ TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
     m_wrongFigure->setAccessibleDescription(QStringLiteral("Wrong answers"));
     m_percentFigure->setAccessibleDescription(QStringLiteral("Percentage"));
     // The name may have been written in kana.
-    m_nameFigure->setFont(look::VerdanaWithKana(12, true));
+    m_nameFont = look::VerdanaWithKana(12, true);
+    m_nameFigure->setFont(m_nameFont);
     m_nameFigure->adjustSize();
     setWindowTitle(look::WindowCaption);
 
@@ -105,7 +119,7 @@ void TForm6::FormActivate()
     WriteCounts();
 }
 
-void TForm6::WriteName() { setName(m_nameFigure, m_state.ResultFigures().PlayerName); }
+void TForm6::WriteName() { setName(m_nameFigure, m_nameFont, m_state.ResultFigures().PlayerName); }
 
 void TForm6::WriteCounts()
 {

@@ -1,6 +1,7 @@
 // The results window: the figures of the quiz just finished, over its picture.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QCloseEvent;
@@ -46,6 +47,8 @@ private:
     sorami::QuizState& m_state;
     QLabel* m_background;
     QLabel* m_nameFigure;
+    // The name figure's font at its own size, before any name drawn smaller to fit.
+    QFont m_nameFont;
     QLabel* m_questionsFigure;
     QLabel* m_correctFigure;
     QLabel* m_wrongFigure;

@@ -13,6 +13,7 @@
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/ScreenFit.h"
+#include "ui/desktop/WindowSystem.h"
 
 TForm7::TForm7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -89,10 +90,12 @@ void TForm7::Label2Click() { homepages::OpenMakerPage(); }
 void TForm7::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Some desktops never activate a new window (no window manager, some compositors' X
-    // servers); the learner must not wait on the splash for ever there. Where the activation
-    // comes, the hand-over counts from it as usual.
-    if (!event->spontaneous() && !m_handOverTimer->isActive() && !m_unactivatedHandOver->isActive())
+    // On a desktop that never activates a window the learner must not wait on the splash for
+    // ever: there it counts from its showing (an activation that comes after all counts from
+    // itself). A desktop that only left the focus with another program activates the splash
+    // once the learner clicks it, and the hand-over waits for that.
+    if (!event->spontaneous() && !m_handOverTimer->isActive() && !m_unactivatedHandOver->isActive() &&
+        !desktop::Current().ActivatesWindows())
         m_unactivatedHandOver->start();
 }
 

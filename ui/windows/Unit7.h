@@ -35,6 +35,6 @@ private:
     QLabel* m_credit;
     ClickableLabel* m_makerLink;
     QTimer* m_handOverTimer;
-    // Counts from the first showing, for desktops that never activate the window.
+    // Counts from the first showing, on a desktop that never activates a window.
     QTimer* m_unactivatedHandOver;
 };

@@ -21,7 +21,56 @@ namespace {
 // The about window's place beside the window whose menu opened it.
 const QPoint AboutOffset(150, 80);
 
+// Runs an action once a window is on the screen, as the window system says when it has mapped
+// it (Qt's expose of the window), after the window has drawn itself; or, where no word comes
+// within the time given, then. Once only; it goes with the action.
+class OnceExposed final : public QObject {
+public:
+    OnceExposed(QWindow* window, int withinMs, std::function<void()> action, QObject* parent)
+        : QObject(parent), m_window(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(withinMs, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Queued: the window draws itself on this very event first.
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            QMetaObject::invokeMethod(
+                this, [this] { Run(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Run()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_action();
+        deleteLater();
+    }
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
 } // namespace
+
+void WindowProtocol::WhenExposed(QWidget* window, int withinMs, std::function<void()> action)
+{
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || handle->isExposed()) {
+        action();
+        return;
+    }
+    new OnceExposed(handle, withinMs, std::move(action), this);
+}
 
 WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows)
 {
@@ -157,7 +206,13 @@ void WindowProtocol::ShowActive(QWidget* window, std::optional<QPoint> at)
 void WindowProtocol::HandOverFromSplash()
 {
     ShowActive(Roles().Setup);
-    Roles().Splash->hide();
+    // A window manager puts the setup window on the screen a moment after the program shows it:
+    // the splash goes once it is there, so that one of the two is seen at every moment.
+    QPointer<QWidget> splash(Roles().Splash);
+    WhenExposed(Roles().Setup, SplashLingersMs, [splash] {
+        if (splash)
+            splash->hide();
+    });
 }
 
 void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)

@@ -40,6 +40,9 @@ public:
     // How long a window unmapped by another program is given for its window manager to mark
     // it minimised, before it counts as closed.
     static constexpr int UnmapSettleMs = 250;
+    // How long the splash stays up at most once the setup window has been asked for, where the
+    // window system never says the setup window is on the screen.
+    static constexpr int SplashLingersMs = 2000;
 
     explicit WindowProtocol(WindowSet& windows);
     ~WindowProtocol() override;
@@ -134,6 +137,9 @@ private:
     // Shows a window the program puts up, at `at` or in place, and in front, and asks the
     // desktop to activate it.
     void ShowActive(QWidget* window, std::optional<QPoint> at = std::nullopt);
+    // Runs `action` once `window`, just shown, is on the screen (at once where it is already),
+    // or after `withinMs` where the window system never says so.
+    void WhenExposed(QWidget* window, int withinMs, std::function<void()> action);
     // Where a window stands, frame included: the place the windows share.
     QPoint PlaceOf(const QWidget* window) const;
     // The watched windows shown now.
