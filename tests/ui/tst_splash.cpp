@@ -14,9 +14,9 @@
 #include "ui/common/HomePages.h"
 #include "ui/common/MessageBox.h"
 #include "ui/desktop/WindowSystem.h"
-#include "ui/windows/WindowProtocol.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit7.h"
+#include "ui/windows/WindowProtocol.h"
 
 class TestSplash final : public QObject {
     Q_OBJECT
