@@ -176,7 +176,7 @@ QPixmap Artwork(const char* resourcePath)
     // The windows are built once, before they are shown, and keep their pictures wherever they
     // are moved, so they take the highest ratio of all screens: drawn up from 1x, a picture
     // would blur on the sharpest screen of a mixed desktop.
-    return QPixmap::fromImage(fast::Artwork(resourcePath, qApp->devicePixelRatio()));
+    return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
 }
 
 void GiveArtwork(QWidget* window, std::function<void()> give)
