@@ -178,6 +178,8 @@ void TestFastPaths::artworkAtFirstShowing_data()
 {
     QTest::addColumn<int>("window");
     QTest::addColumn<QString>("boxName");
+    QTest::newRow("setup") << 1 << QStringLiteral("Image1");
+    QTest::newRow("quiz") << 2 << QStringLiteral("Image2");
     QTest::newRow("help") << 3 << QStringLiteral("Image1");
     QTest::newRow("about") << 5 << QStringLiteral("Image1");
     QTest::newRow("results") << 6 << QStringLiteral("Image1");

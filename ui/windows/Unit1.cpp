@@ -110,13 +110,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::BuildControls(QWidget* client)
 {
-    const QPixmap background = look::Artwork(pictures::SetupBackground);
     m_background = new ClickableLabel(client);
     m_background->setObjectName(QStringLiteral("Image1"));
-    look::ShowClipped(m_background, background);
-    m_background->setGeometry(
-        QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
+    // The size of the picture, which comes as the window is first shown.
+    m_background->setGeometry(QRect(0, 0, 482, 324));
     client->setFixedSize(m_background->size());
+    look::GiveArtwork(this,
+                      [this] { look::ShowClipped(m_background, look::Artwork(pictures::SetupBackground)); });
 
     const QPixmap plaque = look::Artwork(pictures::StartPlaque);
     m_startPlaque = new ClickableLabel(client);

@@ -82,13 +82,13 @@ TForm2::TForm2(sorami::QuizState& state, std::unique_ptr<sorami::RandomSource> k
 void TForm2::BuildControls(QWidget* client)
 {
     // Created back to front: each control lies above the ones before it.
-    const QPixmap background = look::Artwork(pictures::QuizBackground);
     m_background = new QLabel(client);
     m_background->setObjectName(QStringLiteral("Image2"));
-    look::ShowClipped(m_background, background);
-    m_background->setGeometry(
-        QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
+    // The size of the picture, which comes as the window is first shown.
+    m_background->setGeometry(QRect(0, 0, 484, 320));
     client->setFixedSize(m_background->size());
+    look::GiveArtwork(this,
+                      [this] { look::ShowClipped(m_background, look::Artwork(pictures::QuizBackground)); });
 
     m_katakanaBadge = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
     m_katakanaBadge->setAccessibleName(QStringLiteral("Hint: katakana"));
