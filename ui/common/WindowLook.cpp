@@ -47,7 +47,10 @@ public:
             if (palette.cacheKey() == m_option->palette.cacheKey())
                 return;
             if (palette == m_option->palette) {
+                // Equal colours, but the group the control is drawn in (disabled, inactive) is its
+                // own.
                 m_own = std::exchange(m_option->palette, palette);
+                m_option->palette.setCurrentColorGroup(m_own.currentColorGroup());
                 m_swapped = true;
                 return;
             }
