@@ -132,9 +132,11 @@ bool Enabled() { return s_enabled; }
 
 void SetEnabled(bool on) { s_enabled = on; }
 
-void ShowThen(QWidget* window, std::function<void()> then)
+void ShowThen(QWidget* window, std::function<void()> write, std::function<void()> then)
 {
     if (!Enabled()) {
+        AwaitFontSystem();
+        write();
         window->show();
         then();
         return;
@@ -143,6 +145,9 @@ void ShowThen(QWidget* window, std::function<void()> then)
     window->winId();
     new FirstExpose(window->windowHandle(), std::move(then));
     window->show();
+    // Before the event loop, which hands the window its first expose and paints it.
+    AwaitFontSystem();
+    write();
 }
 
 void GiveArtworkWhenShown(QWidget* window, std::function<void()> give)

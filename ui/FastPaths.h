@@ -16,6 +16,8 @@ class QWidget;
 //   the splash window first    The other five windows are built once the splash window is on
 //                              screen: building them first would keep the first frame waiting
 //                              for windows nobody sees yet.
+//   the splash window's texts  Its texts are laid out while the window system maps the window,
+//   written after its map      not before the map is asked for.
 //   one icon size first        X11 takes every size of a window's icon as the window is
 //                              created, and Qt decodes each to give it; the splash window is
 //                              created with the size a taskbar shows and given the others once
@@ -33,10 +35,14 @@ bool Enabled();
 // Lets a test take one way or the other; the environment variable sets the first answer.
 void SetEnabled(bool on);
 
-// Shows `window`, a window not shown before, and runs `then` once, from the event loop, as
-// soon as the window has been painted on screen; should that not happen within half a second
-// (a desktop that keeps it off screen), then. The plain way runs `then` right after showing.
-void ShowThen(QWidget* window, std::function<void()> then);
+// Shows `window`, a window not shown before, with the texts `write` puts on it, and runs `then`
+// once, from the event loop, as soon as the window has been painted on screen; should that not
+// happen within half a second (a desktop that keeps it off screen), then. `write` is the first use
+// of the fonts: the fast way runs it once the window has been asked for on screen, after the font
+// system's configuration has been read, so that laying the texts out overlaps the window system's
+// mapping of the window; the window is first painted with them all the same. The plain way runs
+// `write`, shows the window and runs `then` right after.
+void ShowThen(QWidget* window, std::function<void()> write, std::function<void()> then);
 
 // The application icon the splash window is created with: the size a taskbar shows, 48 pixels,
 // alone, and once the window has been painted on screen (ShowThen) every size,
@@ -47,7 +53,7 @@ QIcon FirstAppIcon();
 // application object exists, so that it runs while Qt loads and connects its window system.
 // The plain way leaves it to the first font, as Qt does.
 void StartFontSystem();
-// Waits until that reading is done; before the program's first font.
+// Waits until that reading is done; before the program's first font (ShowThen waits itself).
 void AwaitFontSystem();
 
 // Gives `window` its artwork: `give` decodes the window's pictures and sets them on its

@@ -8,11 +8,13 @@
 #include <QTest>
 
 #include <iterator>
+#include <map>
 
 #include "resources/Pictures.h"
 #include "tests/support/TestMain.h"
 #include "ui/FastPaths.h"
 #include "ui/Startup.h"
+#include "ui/common/HomePages.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -29,6 +31,7 @@ private slots:
     void firstAppIconAsItsFile_data();
     void firstAppIconAsItsFile();
     void windowsAsPlain();
+    void splashTextsInFirstFrame();
     void artworkAtFirstShowing_data();
     void artworkAtFirstShowing();
 };
@@ -91,6 +94,23 @@ protected:
         if (event->type() == QEvent::Paint && !painted) {
             painted = true;
             picture = static_cast<QLabel*>(watched)->pixmap().toImage();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Notes the text of each label of the splash window as it is first painted.
+class FirstLabelPaints final : public QObject {
+public:
+    std::map<QString, QString> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
+            watched->parent()->objectName() == QLatin1String("Form7")) {
+            if (auto* label = qobject_cast<QLabel*>(watched); label && !texts.count(label->objectName()))
+                texts[label->objectName()] = label->text();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -171,6 +191,30 @@ void TestFastPaths::windowsAsPlain()
                 qPrintable(
                     QStringLiteral("icon of window %1, size %2").arg(i).arg(pictures::AppIconSides[side])));
         }
+    }
+}
+
+// The splash window's texts are written after its showing is asked for in the fast way, before
+// it in the plain way: either way its first frame has them.
+void TestFastPaths::splashTextsInFirstFrame()
+{
+    for (const bool on : {false, true}) {
+        fast::SetEnabled(on);
+        FirstLabelPaints painted;
+        qApp->installEventFilter(&painted);
+        Program program;
+        program.Start(*qApp);
+        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&painted] {
+                return painted.texts.count(QStringLiteral("Label1")) &&
+                       painted.texts.count(QStringLiteral("Label2"));
+            },
+            5000));
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(painted.texts[QStringLiteral("Label1")], QStringLiteral("Developed by Tarvinel"));
+        QCOMPARE(painted.texts[QStringLiteral("Label2")], homepages::MakerAddress);
+        program.Finish();
     }
 }
 
