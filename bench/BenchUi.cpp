@@ -2,12 +2,12 @@
 // same run:
 //
 //   start-up  process start to the splash window's first painted frame, against
-//             a bare Qt Widgets program that paints one window of the splash
-//             window's size (bench_floor); target 1.5x;
+//             a Qt Widgets program that paints one window of the splash window's
+//             size and writes one line of text in its font (bench_floor --text):
+//             the least a program that shows text in its first frame does; target
+//             1.2x. The bare window (bench_floor, no text) is printed beside it;
 //   memory    peak resident memory with every window created and a quiz played
-//             (bench_program), against the same bare window writing one line of
-//             text (bench_floor --text): the least a program that shows text
-//             holds; target 1.5x;
+//             (bench_program), against the same window writing text; target 1.3x;
 //   NEXT      thread CPU time of Button2Click, one press of NEXT, against decoding
 //             one kana picture alone (bench_program --next); target 3x. The same
 //             press with the repaint that follows it is printed beside it.
@@ -209,30 +209,32 @@ int main(int argc, char* argv[])
         Samples sorami;
         Samples textFloor;
         for (int i = 0; i < runs; ++i) {
-            // Alternating which goes first spreads any drift over both.
-            if (i % 2 == 0) {
-                floor.Add(Run(floorProgram, {}));
-                sorami.Add(Run(soramiProgram, {}));
-            } else {
-                sorami.Add(Run(soramiProgram, {}));
-                floor.Add(Run(floorProgram, {}));
+            // Each round starts with another of the three, which spreads any drift over all.
+            for (int k = 0; k < 3; ++k) {
+                switch ((i + k) % 3) {
+                case 0: sorami.Add(Run(soramiProgram, {})); break;
+                case 1: textFloor.Add(Run(floorProgram, {"--text"})); break;
+                default: floor.Add(Run(floorProgram, {})); break;
+                }
             }
-            textFloor.Add(Run(floorProgram, {"--text"}));
         }
         const ChildRun next = Run(soramiProgram, {"--next", std::to_string(nextSamples)});
 
         std::printf("Window benchmarks on QT_QPA_PLATFORM=%s: %d runs of each program, medians;\n",
                     std::getenv("QT_QPA_PLATFORM"), runs);
         std::printf("NEXT: median of %d presses in one run.\n\n", nextSamples);
-        std::printf("%-26s %14s %14s %8s   %s\n", "figure", "sorami", "floor", "ratio", "target");
+        std::printf("%-26s %14s %14s %8s   %s\n", "figure", "sorami", "text floor", "ratio", "target");
         bool met = true;
         met &= PrintRow("start-up to first paint", bench::Median(sorami.startupNs),
-                        bench::Median(floor.startupNs), "ms", 1e6, 1.5);
-        PrintStages(sorami, floor);
-        PrintInfo("  CPU time to first paint", sorami.startupCpuNs, floor.startupCpuNs, "ms", 1e6);
+                        bench::Median(textFloor.startupNs), "ms", 1e6, 1.2);
+        PrintStages(sorami, textFloor);
+        PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
+        PrintInfo("  against the bare window", sorami.startupNs, floor.startupNs, "ms", 1e6);
+        PrintInfo("  text floor / bare window", textFloor.startupNs, floor.startupNs, "ms", 1e6);
         met &= PrintRow("peak resident memory", bench::Median(sorami.peakKiB),
-                        bench::Median(textFloor.peakKiB), "MiB", 1024, 1.5);
+                        bench::Median(textFloor.peakKiB), "MiB", 1024, 1.3);
         PrintInfo("  after help and about too", sorami.peakOverlaysKiB, textFloor.peakKiB, "MiB", 1024);
+        PrintInfo("  against the bare window", sorami.peakKiB, floor.peakKiB, "MiB", 1024);
         // Button2Click itself: the draw, the picture's lookup and decode, the picture drawn
         // over its panel, the control updates. The repaint Qt does once it has returned, the
         // changed controls copied to the window, is shown beside it.
@@ -253,14 +255,8 @@ int main(int argc, char* argv[])
         }
         std::printf(" (us)\n");
 
-        std::printf(
-            "\nagainst the other floor (the bare window for memory, the one writing text for start-up):\n");
-        PrintInfo("  start-up to first paint", sorami.startupNs, textFloor.startupNs, "ms", 1e6);
-        PrintInfo("  CPU time to first paint", sorami.startupCpuNs, textFloor.startupCpuNs, "ms", 1e6);
-        PrintInfo("  peak resident memory", sorami.peakKiB, floor.peakKiB, "MiB", 1024);
-
-        std::printf("\nfloors: a bare Qt Widgets window of 328x176 painted once (start-up);\n"
-                    "        the same window writing one line of text (memory);\n"
+        std::printf("\nfloors: a Qt Widgets window of 328x176 writing one line of text in the splash\n"
+                    "        window's font, painted once (start-up, memory), and the same window bare;\n"
                     "        pictures::LoadKanaPicture of one kana picture (NEXT).\n");
         return met ? 0 : 1;
     } catch (const std::exception& failure) {

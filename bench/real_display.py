@@ -26,7 +26,8 @@ again before the about window, as the program allows one at a time).
 
 Prints the medians with the range (min-max) and the ratios to the text floor side by side, and exits with 0 when
 the targets are met, 1 when one is missed, 2 when the measuring itself failed. Targets: the trainer's first frame
-painted within 1.25x the text floor's, its peak memory after the first window within 1.5x the text floor's.
+painted within 1.1x the text floor's and 0.9x kanatest's, its peak memory after the first window within 1.2x the
+text floor's.
 
 --breakdown times the trainer alone under environment toggles (no input-method plugin, no session bus, the
 accessibility bridge forced on, the plain Qt way of SORAMI_PLAIN_QT), each alternating with the unchanged program,
@@ -68,8 +69,12 @@ STATE_TIMEOUT = 20.0
 IDLE_SAMPLES = 5
 IDLE_INTERVAL = 0.002
 
-TARGET_PAINT = 1.25
-TARGET_MEMORY = 1.5
+# The trainer's figure against a program's, at most: (label, figure key, program, ratio).
+TARGETS = [
+    ("first frame painted", "painted", "text floor", 1.1),
+    ("first frame painted", "painted", "kanatest", 0.9),
+    ("peak memory, first window", "hwm", "text floor", 1.2),
+]
 
 
 class BenchError(RuntimeError):
@@ -631,14 +636,13 @@ def report(results, programs, runs, overlays):
             line += f"{median(results[n][key]) / median(base[key]):20.2f}x"
         print(line)
 
-    print("\ntargets (the trainer against the text floor):")
+    print("\ntargets (the trainer against the program named):")
     met = True
-    for label, key, target in (("first frame painted", "painted", TARGET_PAINT),
-                               ("peak memory, first window", "hwm", TARGET_MEMORY)):
-        ratio = median(results["sorami"][key]) / median(base[key])
+    for label, key, against, target in TARGETS:
+        ratio = median(results["sorami"][key]) / median(results[against][key])
         ok = ratio <= target
         met &= ok
-        print(f"  {label:<26} {ratio:6.2f}x   <= {target:.2f}x  {'ok' if ok else 'MISSED'}")
+        print(f"  {label:<26} {ratio:6.2f}x {against:<11} <= {target:.2f}x  {'ok' if ok else 'MISSED'}")
     return met
 
 

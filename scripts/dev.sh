@@ -18,9 +18,6 @@ build_packages=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core)
 # The font system's configuration read on a thread of its own at start-up (ui/FastPaths.cpp):
 # fontconfig's header, the library Qt itself reads fonts through.
 build_packages+=(libfontconfig-dev)
-# libjpeg's header, the library Qt's JPEG plugin decodes with: the artwork is decoded with it
-# directly.
-build_packages+=(libjpeg-dev)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox metacity weston xwayland wmctrl imagemagick python3)
 # The layout of the sources and the Python checks' own faults, checked in CI.
 test_packages+=(clang-format pyflakes3)

@@ -84,7 +84,6 @@ void Program::Start(QApplication& app, std::function<void()> started)
     ConfigureApplication(app);
     m_whenStarted = std::move(started);
 
-    fast::AwaitFontSystem();
     auto* form7 = new TForm7;
     m_created.emplace_back(form7);
     m_windows.Form7 = form7;
@@ -93,7 +92,8 @@ void Program::Start(QApplication& app, std::function<void()> started)
     connectDirect(form7, &TForm7::HandOverAsked, m_protocol.get(), &WindowProtocol::HandOverFromSplash);
     // The splash window is the learner's sign that the program has started, so it is shown and
     // painted before the other windows are built.
-    fast::ShowThen(form7, [this] { BuildOtherWindows(); });
+    fast::ShowThen(
+        form7, [form7] { form7->WriteTexts(); }, [this] { BuildOtherWindows(); });
 }
 
 void Program::BuildOtherWindows()

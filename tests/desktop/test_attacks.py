@@ -822,6 +822,31 @@ def box_counts_as(kind):
     return expect
 
 
+def quit_refused_again_and_again(t, boxes=500):
+    """File > Quit answered No (Escape), again and again: what each box leaves behind is held once, so 500 boxes
+    add less than 1 MB to the program's resident memory, counted after 20 boxes have filled what every box
+    shares."""
+    app = t.app
+
+    def refuse():
+        app.menu_item(app.setup, MENU_FILE_X, 1)
+        app.answer_box(CONFIRM, "Escape")
+
+    def resident_kib():
+        with open(f"/proc/{app.proc.pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+    for _ in range(20):
+        refuse()
+    before = resident_kib()
+    for _ in range(boxes):
+        refuse()
+    added = resident_kib() - before
+    t.check(f"{boxes} quit confirmations answered No add less than 1 MB", added < 1024,
+            f"{added} kB ({added / boxes:.2f} kB a box)", "< 1024 kB")
+    t.require("the program runs on", app.running(), f"running={app.running()}", "running=True")
+    quit_cleanly(t)
+
+
 def ends_cleanly(t):
     """The program ends with status 0, as closing the window through its frame ends it."""
     t.ended = True
@@ -1266,6 +1291,7 @@ TABLE = [
     row("Main Menu confirmation destroyed", ALL, box_up("main menu"), windowclose("box"),
         box_counts_as("main menu")),
     row("Can't Start box destroyed", ALL, box_up("can't start"), windowclose("box"), box_counts_as("can't start")),
+    row("quit confirmations answered No, 500 times", ("openbox",), at_setup, nothing, quit_refused_again_and_again),
     row("setup window destroyed", ALL, at_setup, windowclose("setup"), ends_cleanly),
     row("quiz window destroyed", ALL, in_quiz, windowclose("quiz"), ends_cleanly),
     # -- an overlay put out of sight --

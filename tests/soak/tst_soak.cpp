@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <malloc.h>
 
 #include <array>
 #include <deque>
@@ -46,6 +49,7 @@
 #include "ui/Startup.h"
 #include "ui/common/HomePages.h"
 #include "ui/common/MessageBox.h"
+#include "ui/common/WindowLook.h"
 #include "ui/windows/StartRule.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
@@ -1280,6 +1284,13 @@ QString Session::Run()
     return problem;
 }
 
+// Bytes the heap has handed out and not been given back, over every arena.
+double heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
 int envNumber(const char* name, int fallback)
 {
     bool ok = false;
@@ -1295,6 +1306,7 @@ class SoakWindows final : public QObject {
 private slots:
     void soak_data();
     void soak();
+    void confirmationsLeaveNothingBehind();
     void cleanupTestCase();
 };
 
@@ -1319,6 +1331,41 @@ void SoakWindows::soak()
     const QString problem = session.Run();
     if (!problem.isEmpty())
         QFAIL(qPrintable(QStringLiteral("seed %1 (replay with SOAK_SEED=%1)\n%2").arg(seed).arg(problem)));
+}
+
+// A learner may ask to quit and answer No for as long as the program runs: each box is drawn
+// afresh, and what Qt keeps of one (its pictures in the pixmap cache) must serve the next.
+void SoakWindows::confirmationsLeaveNothingBehind()
+{
+    // The program's look, as the start-up sets it: the style and the application palette
+    // under which every widget has a palette of its own.
+    look::InstallProgramStyle();
+    look::UseLightPalette();
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    const auto answerNo = [&owner] {
+        const std::unique_ptr<QMessageBox> box = MessageBox::BuildConfirmation(&owner, QuitQuestion);
+        box->show();
+        if (!QTest::qWaitForWindowExposed(box.get()))
+            return false;
+        box->repaint();
+        box->button(QMessageBox::No)->click();
+        return box->isHidden() && !MessageBox::AnsweredYes(*box);
+    };
+    // The first boxes fill what every box shares (fonts, the style's first pictures).
+    for (int box = 0; box < 20; ++box)
+        QVERIFY(answerNo());
+    const int boxes = envNumber("SOAK_BOXES", 500);
+    const double before = heapInUse();
+    for (int box = 0; box < boxes; ++box)
+        QVERIFY(answerNo());
+    const double added = heapInUse() - before;
+    qInfo("%d quit confirmations answered No added %.1f kB to the heap (%.2f kB a box)", boxes, added / 1024,
+          added / 1024 / boxes);
+    QVERIFY2(added < 1024.0 * 1024.0 * boxes / 500, qPrintable(QStringLiteral("%1 kB").arg(added / 1024)));
 }
 
 void SoakWindows::cleanupTestCase()

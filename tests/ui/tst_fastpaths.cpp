@@ -1,21 +1,20 @@
 // Each speed piece of the program against the plain Qt way of doing the same: the learner
 // must not be able to tell which one ran.
 #include <QApplication>
-#include <QColorSpace>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 
-#include <cstring>
 #include <iterator>
+#include <map>
 
 #include "resources/Pictures.h"
 #include "tests/support/TestMain.h"
 #include "ui/FastPaths.h"
 #include "ui/Startup.h"
+#include "ui/common/HomePages.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
@@ -29,14 +28,10 @@ class TestFastPaths final : public QObject {
 private slots:
     void init();
     void cleanup();
-    void appIconAsPlain_data();
-    void appIconAsPlain();
     void firstAppIconAsItsFile_data();
     void firstAppIconAsItsFile();
-    void artworkAsPlain_data();
-    void artworkAsPlain();
-    void artworkLeftToQt();
     void windowsAsPlain();
+    void splashTextsInFirstFrame();
     void artworkAtFirstShowing_data();
     void artworkAtFirstShowing();
 };
@@ -104,6 +99,23 @@ protected:
     }
 };
 
+// Notes the text of each label of the splash window as it is first painted.
+class FirstLabelPaints final : public QObject {
+public:
+    std::map<QString, QString> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
+            watched->parent()->objectName() == QLatin1String("Form7")) {
+            if (auto* label = qobject_cast<QLabel*>(watched); label && !texts.count(label->objectName()))
+                texts[label->objectName()] = label->text();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 StartedLook startedLook()
 {
     StartedLook look;
@@ -130,7 +142,7 @@ void TestFastPaths::init() { fast::SetEnabled(true); }
 
 void TestFastPaths::cleanup() { fast::SetEnabled(true); }
 
-void TestFastPaths::appIconAsPlain_data()
+void TestFastPaths::firstAppIconAsItsFile_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QIcon::Mode>("mode");
@@ -142,17 +154,6 @@ void TestFastPaths::appIconAsPlain_data()
     }
 }
 
-// The icon reads its sizes only when asked, yet gives what a QIcon holding all five files
-// gives: the same file chosen, the same scaling, the same look in every mode.
-void TestFastPaths::appIconAsPlain()
-{
-    QFETCH(QSize, size);
-    QFETCH(QIcon::Mode, mode);
-    compareIcons(fast::AppIcon(), pictures::AppIcon(), size, mode);
-}
-
-void TestFastPaths::firstAppIconAsItsFile_data() { appIconAsPlain_data(); }
-
 // The icon the splash window is created with gives the window system the one file of the size a
 // taskbar shows, as a QIcon holding that file alone would, whatever size is asked for.
 void TestFastPaths::firstAppIconAsItsFile()
@@ -162,76 +163,6 @@ void TestFastPaths::firstAppIconAsItsFile()
     QIcon oneFile;
     oneFile.addFile(pictures::AppIconPath(48), QSize(48, 48));
     compareIcons(fast::FirstAppIcon(), oneFile, size, mode);
-}
-
-void TestFastPaths::artworkAsPlain_data()
-{
-    QTest::addColumn<QByteArray>("resource");
-    for (const char* resource : {pictures::SplashPicture, pictures::SetupBackground, pictures::StartPlaque,
-                                 pictures::QuizBackground, pictures::CorrectVerdict, pictures::MistakeVerdict,
-                                 pictures::HiraganaBadge, pictures::KatakanaBadge,
-                                 pictures::ResultsBackground, pictures::AboutPicture, pictures::KanaChart}) {
-        QTest::newRow(resource) << QByteArray(resource);
-    }
-}
-
-// Every drawing is decoded directly, and to the picture Qt's JPEG plugin gives: the same format,
-// size, resolution, colour space and texts, and the same bytes in every row, the unused top byte
-// of each pixel too.
-void TestFastPaths::artworkAsPlain()
-{
-    QFETCH(QByteArray, resource);
-    const QImage plain = pictures::LoadArtwork(resource.constData(), 1.0);
-    QVERIFY(!plain.isNull());
-    const QImage direct = fast::DirectArtwork(resource.constData());
-    QVERIFY2(!direct.isNull(), "the drawing is left to Qt");
-    const QImage given = fast::Artwork(resource.constData(), 1.0);
-    for (const QImage& picture : {direct, given}) {
-        QCOMPARE(picture.format(), plain.format());
-        QCOMPARE(picture.size(), plain.size());
-        QCOMPARE(picture.devicePixelRatio(), plain.devicePixelRatio());
-        QCOMPARE(picture.dotsPerMeterX(), plain.dotsPerMeterX());
-        QCOMPARE(picture.dotsPerMeterY(), plain.dotsPerMeterY());
-        QCOMPARE(picture.colorSpace(), plain.colorSpace());
-        QCOMPARE(picture.textKeys(), plain.textKeys());
-        for (int y = 0; y < plain.height(); ++y) {
-            QVERIFY2(std::memcmp(picture.constScanLine(y), plain.constScanLine(y),
-                                 std::size_t(plain.bytesPerLine())) == 0,
-                     qPrintable(QStringLiteral("row %1").arg(y)));
-        }
-    }
-}
-
-// What the direct decode leaves to Qt it gives no picture for, and Qt decodes as before: a file
-// cut short, a file with a comment, which Qt reads into the picture's text, data that is no JPEG
-// file, a resource that is not there; the double-resolution drawings are always Qt's.
-void TestFastPaths::artworkLeftToQt()
-{
-    QFile splash(QString::fromLatin1(pictures::SplashPicture));
-    QVERIFY(splash.open(QIODevice::ReadOnly));
-    const QByteArray whole = splash.readAll();
-    QVERIFY(!fast::DirectJpeg(whole).isNull());
-
-    const QByteArray cut = whole.left(whole.size() / 2);
-    QVERIFY(fast::DirectJpeg(cut).isNull());
-    const QByteArray comment("Drawn for the splash window");
-    QByteArray commented = whole.left(2);
-    commented += char(0xff);
-    commented += char(0xfe);
-    commented += char((comment.size() + 2) >> 8);
-    commented += char((comment.size() + 2) & 0xff);
-    commented += comment + whole.mid(2);
-    QVERIFY(!QImage::fromData(commented, "JPEG").isNull());
-    QVERIFY(fast::DirectJpeg(commented).isNull());
-
-    QVERIFY(fast::DirectJpeg(QByteArray("not a picture")).isNull());
-    QVERIFY(fast::DirectJpeg(QByteArrayView()).isNull());
-    QVERIFY(fast::DirectArtwork(":/artwork/none.jpg").isNull());
-    QVERIFY(fast::DirectArtwork(pictures::AppIconPath(48).toLatin1().constData()).isNull());
-
-    const QImage large = fast::Artwork(pictures::SplashPicture, 2.0);
-    QCOMPARE(large.devicePixelRatio(), 2.0);
-    QCOMPARE(large, pictures::LoadArtwork(pictures::SplashPicture, 2.0));
 }
 
 // Started either way, the program has the same windows with the same pixels and icons; only
@@ -263,20 +194,48 @@ void TestFastPaths::windowsAsPlain()
     }
 }
 
+// The splash window's texts are written after its showing is asked for in the fast way, before
+// it in the plain way: either way its first frame has them.
+void TestFastPaths::splashTextsInFirstFrame()
+{
+    for (const bool on : {false, true}) {
+        fast::SetEnabled(on);
+        FirstLabelPaints painted;
+        qApp->installEventFilter(&painted);
+        Program program;
+        program.Start(*qApp);
+        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&painted] {
+                return painted.texts.count(QStringLiteral("Label1")) &&
+                       painted.texts.count(QStringLiteral("Label2"));
+            },
+            5000));
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(painted.texts[QStringLiteral("Label1")], QStringLiteral("Developed by Tarvinel"));
+        QCOMPARE(painted.texts[QStringLiteral("Label2")], homepages::MakerAddress);
+        program.Finish();
+    }
+}
+
 void TestFastPaths::artworkAtFirstShowing_data()
 {
     QTest::addColumn<int>("window");
-    QTest::newRow("help") << 3;
-    QTest::newRow("about") << 5;
-    QTest::newRow("results") << 6;
+    QTest::addColumn<QString>("boxName");
+    QTest::newRow("setup") << 1 << QStringLiteral("Image1");
+    QTest::newRow("quiz") << 2 << QStringLiteral("Image2");
+    QTest::newRow("help") << 3 << QStringLiteral("Image1");
+    QTest::newRow("about") << 5 << QStringLiteral("Image1");
+    QTest::newRow("results") << 6 << QStringLiteral("Image1");
 }
 
-// The windows a learner may never open hold their pictures undecoded until they are first shown
-// (the plain way decodes them as they are built); either way the picture is in its box before the
-// box is first painted, and it is the same picture.
+// The windows hold their pictures undecoded until they are first shown (the plain way decodes
+// them as they are built); either way the picture is in its box before the box is first painted,
+// and it is the same picture.
 void TestFastPaths::artworkAtFirstShowing()
 {
     QFETCH(int, window);
+    QFETCH(QString, boxName);
     QImage plainPicture;
     for (const bool on : {false, true}) {
         fast::SetEnabled(on);
@@ -284,10 +243,9 @@ void TestFastPaths::artworkAtFirstShowing()
         program.Start(*qApp);
         QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
         const WindowSet& set = program.Windows();
-        QWidget* shown = window == 3   ? static_cast<QWidget*>(set.Form3)
-                         : window == 5 ? static_cast<QWidget*>(set.Form5)
-                                       : static_cast<QWidget*>(set.Form6);
-        auto* box = shown->findChild<QLabel*>(QStringLiteral("Image1"));
+        QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3, nullptr, set.Form5, set.Form6};
+        QWidget* shown = windows[window];
+        auto* box = shown->findChild<QLabel*>(boxName);
         QVERIFY(box != nullptr);
         QCOMPARE(box->pixmap().isNull(), on);
 

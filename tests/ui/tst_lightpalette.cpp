@@ -1,12 +1,19 @@
 // The windows keep the light palette their artwork was drawn for, whatever palette the desktop
 // hands the program: a dark palette in place before the start reaches no control, menu or window.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <map>
+#include <memory>
 
 #include "tests/support/StartedProgram.h"
 #include "tests/support/TestMain.h"
@@ -25,6 +32,8 @@ private slots:
     void initTestCase();
     void everyRoleOfEveryGroupSet();
     void darkDesktopPaletteChangesNoPixel();
+    void sharedPicturesKeepEachControlsLook_data();
+    void sharedPicturesKeepEachControlsLook();
 };
 
 namespace {
@@ -61,6 +70,25 @@ std::map<QString, QImage> pictures(const StartedProgram& run)
         }
     }
     return out;
+}
+
+// A control of the kinds the windows have, made alone.
+std::unique_ptr<QWidget> control(const QString& kind, bool enabled, QStyle* style)
+{
+    std::unique_ptr<QWidget> made;
+    if (kind == QLatin1String("edit box"))
+        made = std::make_unique<QLineEdit>(QStringLiteral("20"));
+    else if (kind == QLatin1String("push button"))
+        made = std::make_unique<QPushButton>(QStringLiteral(">> NEXT >>"));
+    else if (kind == QLatin1String("check box"))
+        made = std::make_unique<QCheckBox>(QStringLiteral("Hiragana"));
+    else
+        made = std::make_unique<QRadioButton>(QStringLiteral("Custom:"));
+    if (style)
+        made->setStyle(style);
+    made->setEnabled(enabled);
+    made->resize(120, 28);
+    return made;
 }
 
 } // namespace
@@ -124,6 +152,35 @@ void TestLightPalette::darkDesktopPaletteChangesNoPixel()
                 differing += image.pixel(x, y) != other.pixel(x, y);
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ").arg(name).arg(differing)));
     }
+}
+
+void TestLightPalette::sharedPicturesKeepEachControlsLook_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("enabled");
+    for (const char* kind : {"edit box", "push button", "check box", "radio button"}) {
+        QTest::addRow("%s, enabled", kind) << QString::fromLatin1(kind) << true;
+        QTest::addRow("%s, disabled", kind) << QString::fromLatin1(kind) << false;
+    }
+}
+
+// The program's style hands the platform style one palette for controls of the same colours, so
+// that what it drew of one serves the next; each control is still drawn in its own state: a
+// disabled control after an enabled one looks disabled, as the platform style alone draws it.
+void TestLightPalette::sharedPicturesKeepEachControlsLook()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, enabled);
+    StartedProgram run;
+    auto* program = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(program != nullptr);
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(program->baseStyle()->name()));
+    QVERIFY(platform != nullptr);
+    // The other state drawn first, so the palette the style keeps was met in it.
+    control(kind, !enabled, nullptr)->grab();
+    const QImage drawn = control(kind, enabled, nullptr)->grab().toImage();
+    const QImage plain = control(kind, enabled, platform.get())->grab().toImage();
+    QCOMPARE(drawn, plain);
 }
 
 SORAMI_TEST_MAIN(TestLightPalette)

@@ -167,7 +167,9 @@ void TestQuiz::controls()
                                 .arg(inside.width())));
     }
     if (auto* picture = qobject_cast<QLabel*>(control)) {
-        // Drawn at its own size from the top-left corner, cut off by the box.
+        // Drawn at its own size from the top-left corner, cut off by the box; the background
+        // decoded no sooner than the window is first shown.
+        run.Form2()->show();
         QVERIFY(!picture->pixmap().isNull());
         QVERIFY(!picture->hasScaledContents());
         QCOMPARE(picture->alignment(), Qt::AlignLeft | Qt::AlignTop);

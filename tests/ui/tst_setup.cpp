@@ -137,6 +137,8 @@ void TestSetup::controls()
     } else {
         auto* picture = qobject_cast<QLabel*>(control);
         QVERIFY(picture);
+        // The background may be decoded no sooner than the window is first shown.
+        run.Form1()->show();
         QCOMPARE(picture->pixmap().size(), box.size());
     }
     if (points > 0) {

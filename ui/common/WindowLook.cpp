@@ -20,6 +20,7 @@
 #include <array>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "resources/Pictures.h"
 #include "ui/FastPaths.h"
@@ -28,9 +29,75 @@ namespace look {
 
 namespace {
 
-// The program's style: the platform's, but for pictures in a disabled window.
+// Qt's styles keep what they draw of a control (a push button's face, a frame) in Qt's pixmap
+// cache, keyed by the palette's cache key among others. Once the program has an application
+// palette every widget resolves a palette of its own, equal in every colour but with a key of
+// its own, so a control made anew (each message box's buttons) never finds what the last one
+// drew and its pictures pile up in the cache until its limit. The style is handed the first
+// palette it met of the same colours instead, whose pictures every later control then shares.
+class SharedPalettes final {
+public:
+    // Puts the shared palette of the same colours into `option` for the life of this object.
+    SharedPalettes(std::vector<QPalette>& shared, const QStyleOption* option)
+        : m_option(const_cast<QStyleOption*>(option))
+    {
+        if (!m_option)
+            return;
+        for (const QPalette& palette : shared) {
+            if (palette.cacheKey() == m_option->palette.cacheKey())
+                return;
+            if (palette == m_option->palette) {
+                // Equal colours, but the group the control is drawn in (disabled, inactive) is its
+                // own.
+                m_own = std::exchange(m_option->palette, palette);
+                m_option->palette.setCurrentColorGroup(m_own.currentColorGroup());
+                m_swapped = true;
+                return;
+            }
+        }
+        // The windows use a handful of palettes (the light one, and text colours set on it).
+        if (shared.size() < MostShared)
+            shared.push_back(m_option->palette);
+    }
+    ~SharedPalettes()
+    {
+        if (m_swapped)
+            m_option->palette = std::move(m_own);
+    }
+    SharedPalettes(const SharedPalettes&) = delete;
+    SharedPalettes& operator=(const SharedPalettes&) = delete;
+
+private:
+    static constexpr std::size_t MostShared = 16;
+    QStyleOption* m_option;
+    QPalette m_own;
+    bool m_swapped = false;
+};
+
+// The program's style: the platform's, but for pictures in a disabled window, and with the
+// pictures it draws shared by controls of the same colours.
 class ProgramStyle final : public QProxyStyle {
 public:
+    // The options come from the caller's own stack, where the palette is put back on return.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const SharedPalettes shared(m_palettes, option);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const SharedPalettes shared(m_palettes, option);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const SharedPalettes shared(m_palettes, option);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
     // Every picture of the program sits in a label; a disabled label would hand its picture
     // to the style to be greyed out, and a window locked behind the help, about or results
     // window must still show its artwork as it is.
@@ -41,6 +108,9 @@ public:
             return pixmap;
         return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
     }
+
+private:
+    mutable std::vector<QPalette> m_palettes;
 };
 
 // Narrowest a text is drawn to keep it in its room, in percent of its width.
@@ -109,7 +179,7 @@ QPixmap Artwork(const char* resourcePath)
     // The windows are built once, before they are shown, and keep their pictures wherever they
     // are moved, so they take the highest ratio of all screens: drawn up from 1x, a picture
     // would blur on the sharpest screen of a mixed desktop.
-    return QPixmap::fromImage(fast::Artwork(resourcePath, qApp->devicePixelRatio()));
+    return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
 }
 
 void GiveArtwork(QWidget* window, std::function<void()> give)

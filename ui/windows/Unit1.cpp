@@ -110,20 +110,19 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::BuildControls(QWidget* client)
 {
-    const QPixmap background = look::Artwork(pictures::SetupBackground);
+    // The two pictures' boxes take their sizes; the pictures come as the window is first shown.
     m_background = new ClickableLabel(client);
     m_background->setObjectName(QStringLiteral("Image1"));
-    look::ShowClipped(m_background, background);
-    m_background->setGeometry(
-        QRect(QPoint(0, 0), background.isNull() ? QSize(482, 324) : look::LogicalSize(background)));
+    m_background->setGeometry(QRect(0, 0, 482, 324));
     client->setFixedSize(m_background->size());
 
-    const QPixmap plaque = look::Artwork(pictures::StartPlaque);
     m_startPlaque = new ClickableLabel(client);
     m_startPlaque->setObjectName(QStringLiteral("Image2"));
-    look::ShowClipped(m_startPlaque, plaque);
-    m_startPlaque->setGeometry(
-        QRect(QPoint(432, 96), plaque.isNull() ? QSize(40, 135) : look::LogicalSize(plaque)));
+    m_startPlaque->setGeometry(QRect(432, 96, 40, 135));
+    look::GiveArtwork(this, [this] {
+        look::ShowClipped(m_background, look::Artwork(pictures::SetupBackground));
+        look::ShowClipped(m_startPlaque, look::Artwork(pictures::StartPlaque));
+    });
     m_startPlaque->setCursor(Qt::PointingHandCursor);
     m_startPlaque->setAccessibleName(QStringLiteral("Start"));
     m_startPlaque->setAccessibleDescription(QStringLiteral("Starts a quiz with the chosen settings"));

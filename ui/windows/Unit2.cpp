@@ -37,12 +37,13 @@ QFont fittingCaption(QPushButton* button, const QFont& font)
     return look::NarrowedToFit(font, button->text(), inside.width());
 }
 
-QLabel* makePictureBox(QWidget* client, const char* name, const char* resource, QRect box)
+// A box of `window` for one of its pictures, given as the window is first shown.
+QLabel* makePictureBox(QWidget* window, QWidget* client, const char* name, const char* resource, QRect box)
 {
     auto* label = new QLabel(client);
     label->setObjectName(QString::fromLatin1(name));
-    look::ShowClipped(label, look::Artwork(resource));
     label->setGeometry(box);
+    look::GiveArtwork(window, [label, resource] { look::ShowClipped(label, look::Artwork(resource)); });
     return label;
 }
 
@@ -82,18 +83,16 @@ TForm2::TForm2(sorami::QuizState& state, std::unique_ptr<sorami::RandomSource> k
 void TForm2::BuildControls(QWidget* client)
 {
     // Created back to front: each control lies above the ones before it.
-    const QPixmap background = look::Artwork(pictures::QuizBackground);
-    m_background = new QLabel(client);
-    m_background->setObjectName(QStringLiteral("Image2"));
-    look::ShowClipped(m_background, background);
-    m_background->setGeometry(
-        QRect(QPoint(0, 0), background.isNull() ? QSize(484, 320) : look::LogicalSize(background)));
+    // The boxes take the sizes of their pictures, which come as the window is first shown.
+    m_background = makePictureBox(this, client, "Image2", pictures::QuizBackground, QRect(0, 0, 484, 320));
     client->setFixedSize(m_background->size());
 
-    m_katakanaBadge = makePictureBox(client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
+    m_katakanaBadge =
+        makePictureBox(this, client, "Image6", pictures::KatakanaBadge, QRect(425, 125, 33, 33));
     m_katakanaBadge->setAccessibleName(QStringLiteral("Hint: katakana"));
     m_katakanaBadge->hide();
-    m_hiraganaBadge = makePictureBox(client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
+    m_hiraganaBadge =
+        makePictureBox(this, client, "Image5", pictures::HiraganaBadge, QRect(424, 125, 33, 33));
     m_hiraganaBadge->setAccessibleName(QStringLiteral("Hint: hiragana"));
     m_hiraganaBadge->hide();
 
@@ -106,10 +105,12 @@ void TForm2::BuildControls(QWidget* client)
         makeTextLabel(client, "Label2", QStringLiteral("Ans"), look::Verdana(20, true), QPoint(323, 240));
     m_answerLabel->setAccessibleDescription(QStringLiteral("Expected answer"));
 
-    m_correctVerdict = makePictureBox(client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
+    m_correctVerdict =
+        makePictureBox(this, client, "Image3", pictures::CorrectVerdict, QRect(272, 184, 145, 41));
     m_correctVerdict->setAccessibleName(QStringLiteral("Correct"));
     m_correctVerdict->hide();
-    m_mistakeVerdict = makePictureBox(client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
+    m_mistakeVerdict =
+        makePictureBox(this, client, "Image4", pictures::MistakeVerdict, QRect(282, 185, 137, 49));
     m_mistakeVerdict->setAccessibleName(QStringLiteral("Mistake"));
     m_mistakeVerdict->hide();
 

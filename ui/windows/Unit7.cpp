@@ -35,25 +35,16 @@ TForm7::TForm7(QWidget* parent)
     placement::CentreOuter(this);
 
     m_credit->setObjectName(QStringLiteral("Label1"));
-    m_credit->setText(QStringLiteral("Developed by Tarvinel"));
-    m_credit->setFont(look::Verdana(14, true));
-    look::SetTextColour(m_credit, QColor(0xDD, 0x6F, 0x00));
     m_credit->move(32, 104);
-    m_credit->adjustSize();
 
     m_makerLink->setObjectName(QStringLiteral("Label2"));
-    m_makerLink->setText(homepages::MakerAddress);
-    QFont linkFont = look::Verdana(12);
-    linkFont.setUnderline(true);
-    m_makerLink->setFont(linkFont);
-    look::SetTextColour(m_makerLink, QColor(0xFF, 0x80, 0x00));
     m_makerLink->setCursor(Qt::PointingHandCursor);
     m_makerLink->move(72, 136);
-    m_makerLink->adjustSize();
     m_makerLink->setAccessibleName(QStringLiteral("Tarvinel homepage"));
     m_makerLink->setAccessibleDescription(QStringLiteral("Opens the maker's home page in the browser"));
     m_makerLink->setAccessibleRole(QAccessible::Link);
     connect(m_makerLink, &ClickableLabel::clicked, this, [this] { Label2Click(); });
+    // The texts come with WriteTexts().
 
     m_handOverTimer->setObjectName(QStringLiteral("Timer1"));
     m_handOverTimer->setInterval(5000);
@@ -67,6 +58,21 @@ TForm7::TForm7(QWidget* parent)
     m_unactivatedHandOver->setInterval(m_handOverTimer->interval());
     m_unactivatedHandOver->setTimerType(Qt::PreciseTimer);
     connect(m_unactivatedHandOver, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TForm7::WriteTexts()
+{
+    m_credit->setText(QStringLiteral("Developed by Tarvinel"));
+    m_credit->setFont(look::Verdana(14, true));
+    look::SetTextColour(m_credit, QColor(0xDD, 0x6F, 0x00));
+    m_credit->adjustSize();
+
+    m_makerLink->setText(homepages::MakerAddress);
+    QFont linkFont = look::Verdana(12);
+    linkFont.setUnderline(true);
+    m_makerLink->setFont(linkFont);
+    look::SetTextColour(m_makerLink, QColor(0xFF, 0x80, 0x00));
+    m_makerLink->adjustSize();
 }
 
 void TForm7::FormActivate()

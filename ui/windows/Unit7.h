@@ -13,7 +13,11 @@ class TForm7 final : public QWidget {
     Q_OBJECT
 
 public:
+    // Built without its texts: WriteTexts() writes them, before the window is first painted.
     explicit TForm7(QWidget* parent = nullptr);
+
+    // The credit line and the maker's link: the window's first use of its fonts.
+    void WriteTexts();
 
 public slots:
     // Runs when the window becomes the program's active window.
