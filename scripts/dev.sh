@@ -41,6 +41,9 @@ test_packages+=(mutter qt6-wayland)
 # The window rules on the big desktops' window managers, each on a session bus of its own:
 # KWin (with its Breeze decoration, without which it draws no frame), mutter and xfwm4.
 test_packages+=(kwin-x11 kwin-style-breeze mutter xfwm4 dbus-daemon)
+# The desktop checks' harness (tests/desktop/desktop.py) speaks to the X server through Debian's
+# Xlib binding and to a desktop's session bus through Debian's D-Bus binding.
+test_packages+=(python3-xlib python3-dbus)
 memcheck_packages=(valgrind)
 # The typefaces the artwork program draws with, by file path (tools/artwork/Fonts.cpp), and the
 # image tools that tell a picture whose bytes changed whether its pixels did too.

@@ -45,16 +45,8 @@ def poll(what, timeout, probe, interval=0.1):
     return desktop.poll(what, timeout, probe, interval, error=AssertionError)
 
 
-class Checks:
-    """One PASS or FAIL line per check; the names of the failed ones kept for the end."""
-
-    def __init__(self):
-        self.failed = []
-
-    def check(self, name, ok, seen):
-        print(f"{'PASS' if ok else 'FAIL'} {name}: {seen}", flush=True)
-        if not ok:
-            self.failed.append(name)
+# One PASS or FAIL line per check, the names of the failed ones kept for the end: the desktop checks' one report.
+Checks = desktop.Report
 
 
 def click_at(desktop, x, y):
