@@ -198,6 +198,33 @@ def start_xvfb(size, log, extra_args=()):
     return server, ":" + number.strip().decode()
 
 
+def start_session_bus(runtime_dir, env, log):
+    """A D-Bus session bus (dbus-daemon) on a socket in the private runtime dir, in a process group of its own with
+    the services it starts, its output into the open file `log`; (process, address)."""
+    read_fd, write_fd = os.pipe()
+    address = f"unix:path={os.path.join(runtime_dir, 'bus')}"
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", f"--address={address}", f"--print-address={write_fd}"],
+        env=env, pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(write_fd)
+    with os.fdopen(read_fd, "rb") as pipe:
+        ready, _, _ = select.select([pipe], [], [], 20)
+        line = pipe.readline().decode().strip() if ready else ""
+    if not line:
+        stop_bus(bus)
+        raise DesktopError(f"the session bus (dbus-daemon) did not start (see {getattr(log, 'name', 'its log')})")
+    return bus, line
+
+
+def stop_bus(bus):
+    """Stops a bus of start_session_bus and the services it started (they share its process group)."""
+    try:
+        os.killpg(bus.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    _stop(bus)
+
+
 def strays(runtime_dir):
     """Processes still running that carry the private runtime dir in their environment: started for that desktop."""
     marker = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
@@ -802,19 +829,8 @@ class Desktop:
     def _start_bus(self):
         """A session bus of this desktop's own, on a socket in its runtime dir; the window manager, the services
         the bus starts for it and the program all talk on it."""
-        read_fd, write_fd = os.pipe()
-        address = f"unix:path={os.path.join(self._runtime_dir, 'bus')}"
-        self._bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", f"--address={address}", f"--print-address={write_fd}"],
-            env=self.env, pass_fds=(write_fd,), stdout=self._log("dbus.log"), stderr=subprocess.STDOUT,
-            start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd, "rb") as pipe:
-            ready, _, _ = select.select([pipe], [], [], 20)
-            line = pipe.readline().decode().strip() if ready else ""
-        if not line:
-            raise DesktopError("the session bus (dbus-daemon) did not start (see dbus.log)")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = line
+        self._bus, self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self._runtime_dir, self.env,
+                                                                            self._log("dbus.log"))
 
     def _start_xvfb(self, log):
         return start_xvfb(self.size, self._log(log))
@@ -928,12 +944,7 @@ class Desktop:
         _stop(self._wm)
         self._wm = None
         if self._bus is not None:
-            # The bus and the services it started (they share its process group).
-            try:
-                os.killpg(self._bus.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            _stop(self._bus)
+            stop_bus(self._bus)
             self._bus = None
         if self._server is not None and self._server.poll() is None:
             # weston takes XWayland and its helpers down with it; signal the whole session to be sure.
