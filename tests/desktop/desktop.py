@@ -1149,7 +1149,9 @@ class Desktop:
         """An instant press and release at client-relative (x, y): no pause between the two. The pointer is moved
         there first, and the press is sent only when the window is the one under the pointer there (DesktopError
         naming the window that covers the point otherwise); under weston, where input goes through the compositor's
-        host display, only the move comes first."""
+        host display, only the move comes first. A window just shown, or still being placed, is waited for first
+        (_settle)."""
+        self._settle(win)
         cx, cy, _, _ = self.client_geometry(win)
         # (Not --sync: xdotool waits for ever when the pointer is already there. The next xdotool call, a client of
         # its own, is served after this one's motion.)
@@ -1168,6 +1170,19 @@ class Desktop:
                 raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
                                    f"{self.describe(under)}")
         self._input(["mousedown", str(button), "mouseup", str(button)])
+
+    def _settle(self, win, timeout=5.0):
+        """Waits until the window stands where the learner sees it before a click is aimed at it: its frame not
+        mapped or moved for SETTLE_QUIET seconds. A learner's click comes after the window has shown; one sent in
+        the first milliseconds after the map can go to a window the window manager has not finished showing
+        (mutter then takes the press for itself) or to where it stood before the window manager placed it. A
+        window still moving after `timeout` seconds is clicked where it is then."""
+        if self.events is None:
+            return
+        try:
+            self.events.wait_settled(self.toplevel_ancestor(win), f"window {win:#x}", timeout)
+        except DesktopError as e:
+            print(f"note: {e}; clicking it where it is now", flush=True)
 
     def _passing(self, win):
         """An override-redirect window that belongs to no program's client (it has no _NET_WM_PID): the window
@@ -1193,6 +1208,7 @@ class Desktop:
 
     def drag(self, win, x, y, dx, dy, steps=10, pause=0.03):
         """Presses at client-relative (x, y) (a title bar: negative y), moves by (dx, dy) in steps, releases."""
+        self._settle(win)
         cx, cy, _, _ = self.client_geometry(win)
         sx, sy = cx + x, cy + y
         self._input(["mousemove", str(sx), str(sy)])
