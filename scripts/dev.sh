@@ -4,7 +4,7 @@
 #   scripts/dev.sh check  the fast loop: install what is missing for building, build, run the
 #                         offscreen suite (CTest label offscreen: engine, pictures, windows on
 #                         the offscreen platform, the soak, the program with no display; every
-#                         test that needs no X server), about a minute on two cores
+#                         test that needs no X server); no X server, no desktop packages
 #   scripts/dev.sh test   install what is missing, build, run the whole test suite headless: the
 #                         offscreen suite and the real-display checks (label desktop), side by side
 #   scripts/dev.sh sanitize   the whole test suite again, built with AddressSanitizer and
