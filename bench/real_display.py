@@ -5,7 +5,8 @@
     python3 bench/real_display.py --build build-bench --breakdown [--runs 15]
 
 Starts a private Xvfb (its display number found with -displayfd, so no other run's display is touched) with
-openbox on it, all inside dbus-run-session, as a desktop has a session bus, and times four programs there, in
+openbox and a session bus of their own, as on a desktop, through the desktop checks' harness
+(tests/desktop/desktop.py), and times four programs there, in
 alternating runs after one unmeasured run of each: the trainer (ui/sorami), the bare Qt Widgets window of the
 splash window's size (bench_display_floor), the same window writing one line of text (bench_display_floor --text),
 and Debian's kanatest as a native peer.
@@ -22,7 +23,10 @@ For every run, measured from outside through the X server, from the moment just 
 
 and for the trainer also the same memory once the setup window is up (the splash hands over after five seconds),
 and once Help > Help... and Help > About... have been opened from its menu bar with xdotool (the help window closed
-again before the about window, as the program allows one at a time).
+again before the about window, as the program allows one at a time). Every click waits for the window it goes to
+to settle (the window manager done placing its frame), is aimed at the window's place read then, and is pressed
+once the pointer is over that point; a click that brought about nothing (no menu, no window, none closed) is said
+on stderr and made again, three times at most.
 
 Prints the medians with the range (min-max) and the ratios to the text floor side by side, and exits with 0 when
 the targets are met, 1 when one is missed, 2 when the measuring itself failed. Targets: the trainer's first frame
@@ -36,13 +40,11 @@ and prints the medians and the difference each makes; it has no targets.
 Nothing started here outlives it: the display server, the window manager, the bus and any service the bus started
 all carry a private XDG_RUNTIME_DIR, and whatever still carries it at the end is stopped.
 
-Standard library only; Debian's xvfb, openbox, dbus-daemon (dbus-run-session), xdotool, kanatest, libx11-6 and
-libxdamage1 (bench/run.sh installs what is missing).
+Debian's xvfb, openbox, dbus-daemon, xdotool, x11-utils, x11-apps, kanatest and python3-xlib (bench/run.sh installs
+what is missing).
 """
 
 import argparse
-import ctypes
-import ctypes.util
 import os
 import select
 import shutil
@@ -53,7 +55,11 @@ import sys
 import tempfile
 import time
 
-INNER_FLAG = "--inside-session"
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "desktop"))
+import desktop  # noqa: E402
+from Xlib import X  # noqa: E402  (Debian's python3-xlib)
+
 TITLE = ":::Sorami [Hiragana and Katakana]:::"
 SPLASH_SIZE = (328, 176)
 # Client-relative points of the trainer's windows (as tests/desktop uses them): the Help menu's title in the menu
@@ -65,6 +71,10 @@ ABOUT_CLOSE_POINT = (103, 50)
 SCREEN = (1280, 1024)
 # Longest wait for any one state; a program that does not get there fails the run.
 STATE_TIMEOUT = 20.0
+# A click that has not brought about what it is for in this long is taken for missed and made again, this many
+# times in all.
+CLICK_TIMEOUT = 5.0
+CLICK_ATTEMPTS = 3
 # The program counts as idle when none of its threads has run across this many samples this far apart.
 IDLE_SAMPLES = 5
 IDLE_INTERVAL = 0.002
@@ -77,196 +87,76 @@ TARGETS = [
 ]
 
 
-class BenchError(RuntimeError):
-    pass
+# A step that could not be carried out: the desktop checks' one failure.
+BenchError = desktop.Failed
 
 
-# ---- libX11 and libXdamage through ctypes ---------------------------------------------------------------------
+# ---- the display, through the desktop checks' harness (tests/desktop/desktop.py) -------------------------------
 
-_CREATE_NOTIFY, _DESTROY_NOTIFY, _UNMAP_NOTIFY, _MAP_NOTIFY, _REPARENT_NOTIFY = 16, 17, 18, 19, 21
-_STRUCTURE_NOTIFY_MASK = 1 << 17
-_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-_Z_PIXMAP = 2
-_ANY_PROPERTY_TYPE = 0
-_DAMAGE_REPORT_NON_EMPTY = 3
-
-
-def _event_struct(name, *fields):
-    head = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-            ("display", ctypes.c_void_p)]
-    return type(name, (ctypes.Structure,), {"_fields_": head + list(fields)})
-
-
-_XMapEvent = _event_struct("_XMapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                           ("override_redirect", ctypes.c_int))
-_XUnmapEvent = _event_struct("_XUnmapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                             ("from_configure", ctypes.c_int))
-_XReparentEvent = _event_struct("_XReparentEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                                ("parent", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
-                                ("override_redirect", ctypes.c_int))
-_XDestroyEvent = _event_struct("_XDestroyEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong))
-_XDamageEvent = _event_struct("_XDamageEvent", ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
-                              ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong))
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("xunmap", _XUnmapEvent),
-                ("xreparent", _XReparentEvent), ("xdestroywindow", _XDestroyEvent), ("xdamage", _XDamageEvent),
-                ("pad", ctypes.c_long * 24)]
-
-
-class _XImage(ctypes.Structure):
-    # The head of Xlib's XImage: enough to read the pixels.
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
-                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-@ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-def _ignore_x_error(_display, _error):
-    # Xlib's own handler ends the process; a window that went away between an event and a question about it is an
-    # answer here (the question returns nothing), not a failure.
-    return 0
-
-
-def _load_x():
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    damage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
-    c_ulong, c_int, c_uint, c_void_p, byref = ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p, ctypes.POINTER
-    signatures = {
-        (x11, "XOpenDisplay"): ([ctypes.c_char_p], c_void_p),
-        (x11, "XCloseDisplay"): ([c_void_p], c_int),
-        (x11, "XDefaultRootWindow"): ([c_void_p], c_ulong),
-        (x11, "XInternAtom"): ([c_void_p, ctypes.c_char_p, c_int], c_ulong),
-        (x11, "XSelectInput"): ([c_void_p, c_ulong, ctypes.c_long], c_int),
-        (x11, "XSync"): ([c_void_p, c_int], c_int),
-        (x11, "XFlush"): ([c_void_p], c_int),
-        (x11, "XPending"): ([c_void_p], c_int),
-        (x11, "XNextEvent"): ([c_void_p, byref(_XEvent)], c_int),
-        (x11, "XConnectionNumber"): ([c_void_p], c_int),
-        (x11, "XGetWindowProperty"): ([c_void_p, c_ulong, c_ulong, ctypes.c_long, ctypes.c_long, c_int, c_ulong,
-                                       byref(c_ulong), byref(c_int), byref(c_ulong), byref(c_ulong),
-                                       byref(c_void_p)], c_int),
-        (x11, "XGetGeometry"): ([c_void_p, c_ulong, byref(c_ulong), byref(c_int), byref(c_int), byref(c_uint),
-                                 byref(c_uint), byref(c_uint), byref(c_uint)], c_int),
-        (x11, "XTranslateCoordinates"): ([c_void_p, c_ulong, c_ulong, c_int, c_int, byref(c_int), byref(c_int),
-                                          byref(c_ulong)], c_int),
-        (x11, "XGetImage"): ([c_void_p, c_ulong, c_int, c_int, c_uint, c_uint, c_ulong, c_int], byref(_XImage)),
-        (x11, "XDestroyImage"): ([byref(_XImage)], c_int),
-        (x11, "XFree"): ([c_void_p], c_int),
-        (x11, "XSetErrorHandler"): ([c_void_p], c_void_p),
-        (damage, "XDamageQueryExtension"): ([c_void_p, byref(c_int), byref(c_int)], c_int),
-        (damage, "XDamageCreate"): ([c_void_p, c_ulong, c_int], c_ulong),
-        (damage, "XDamageSubtract"): ([c_void_p, c_ulong, c_ulong, c_ulong], None),
-    }
-    for (lib, name), (args, result) in signatures.items():
-        function = getattr(lib, name)
-        function.argtypes, function.restype = args, result
-    x11.XSetErrorHandler(ctypes.cast(_ignore_x_error, c_void_p))
-    return x11, damage
-
-
-class Display:
+class Display(desktop.XConnection):
     """One connection to the display that watches everything the benchmark needs: windows created, reparented,
-    mapped and unmapped among the root's children (and the clients inside the window manager's frames), and the
-    drawing into client windows (DAMAGE), each event stamped with time.monotonic() as it is read."""
+    mapped, unmapped and moved among the root's children (and the clients inside the window manager's frames), and
+    the drawing into client windows (DAMAGE), each event stamped with time.monotonic() as it is read."""
 
     def __init__(self, name):
-        self.x, self.xd = _load_x()
-        self.dpy = self.x.XOpenDisplay(name.encode())
-        if not self.dpy:
-            raise BenchError(f"cannot open the display {name}")
-        self.root = self.x.XDefaultRootWindow(self.dpy)
-        self.fd = self.x.XConnectionNumber(self.dpy)
-        event_base, error_base = ctypes.c_int(), ctypes.c_int()
-        if not self.xd.XDamageQueryExtension(self.dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+        super().__init__(name)
+        from Xlib.ext import damage
+        self._damage = damage
+        if not self.dpy.has_extension(damage.extname):
             raise BenchError("the X server has no DAMAGE extension")
-        self.damage_notify = event_base.value
-        self.x.XSelectInput(self.dpy, self.root, _SUBSTRUCTURE_NOTIFY_MASK)
-        self.x.XSync(self.dpy, 0)
-        self._event = _XEvent()
+        self.dpy.damage_query_version()
+        self.damage_notify = self.dpy.query_extension(damage.extname).first_event + damage.DamageNotifyCode
+        self.select(self.root, X.SubstructureNotifyMask)
+        self.sync()
         self.handler = None
-
-    def close(self):
-        if self.dpy:
-            self.x.XCloseDisplay(self.dpy)
-            self.dpy = None
-
-    def window_property(self, win, name):
-        """The first 32-bit item of a window's property, or None."""
-        kind, fmt, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.c_void_p()
-        atom = self.x.XInternAtom(self.dpy, name.encode(), 0)
-        status = self.x.XGetWindowProperty(self.dpy, win, atom, 0, 1, 0, _ANY_PROPERTY_TYPE,
-                                           ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
-                                           ctypes.byref(after), ctypes.byref(data))
-        try:
-            if status != 0 or not data.value or fmt.value != 32 or count.value < 1:
-                return None
-            return ctypes.c_ulong.from_address(data.value).value
-        finally:
-            if data.value:
-                self.x.XFree(data)
+        # When each top-level window (a frame) was last moved, for the wait until a window stands where it is shown.
+        self.settling = desktop.Settling()
 
     def pid_of(self, win):
         return self.window_property(win, "_NET_WM_PID")
 
     def size_of(self, win):
-        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
-        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not self.x.XGetGeometry(self.dpy, win, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
-                                   ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
-            return None
-        return w.value, h.value
+        return self.size(win)
 
     def screen_position(self, win, x, y):
-        sx, sy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-        if not self.x.XTranslateCoordinates(self.dpy, win, self.root, x, y, ctypes.byref(sx), ctypes.byref(sy),
-                                            ctypes.byref(child)):
+        at = super().screen_position(win, x, y)
+        if at is None:
             raise BenchError(f"window {win:#x} is gone")
-        return sx.value, sy.value
+        return at
 
-    def pixels(self, win):
+    def picture(self, win):
         """The window's pixels as the server holds them, or None when they cannot be read."""
-        size = self.size_of(win)
+        size = self.size(win)
         if size is None:
             return None
-        image = self.x.XGetImage(self.dpy, win, 0, 0, size[0], size[1], ctypes.c_ulong(-1).value, _Z_PIXMAP)
-        if not image:
-            return None
-        try:
-            data = image.contents
-            return ctypes.string_at(data.data, data.bytes_per_line * data.height)
-        finally:
-            self.x.XDestroyImage(image)
+        return self.pixels(win, 0, 0, *size)
 
     def watch_client(self, win):
         """Its own map and unmap events, and a DAMAGE object that reports the first drawing into it."""
-        self.x.XSelectInput(self.dpy, win, _STRUCTURE_NOTIFY_MASK)
-        damage = self.xd.XDamageCreate(self.dpy, win, _DAMAGE_REPORT_NON_EMPTY)
-        self.x.XFlush(self.dpy)
+        self.select(win, X.StructureNotifyMask)
+        damage = self.window(win).damage_create(self._damage.DamageReportNonEmpty)
+        self.flush()
         return damage
 
     def repaired(self, damage):
         # Clears what was reported, so that the next drawing is reported again.
-        self.xd.XDamageSubtract(self.dpy, damage, 0, 0)
+        self.dpy.damage_subtract(damage, X.NONE, X.NONE)
 
     def pump(self, until, timeout, what):
-        """Hands every event to self.handler(kind, event, t) until until() is true; BenchError naming `what` after
+        """Hands every event to self.handler(event, t) until until() is true; BenchError naming `what` after
         timeout seconds."""
         deadline = time.monotonic() + timeout
-        x, dpy, event = self.x, self.dpy, self._event
+        dpy, fd = self.dpy, self.fileno()
         while not until():
-            while x.XPending(dpy):
-                x.XNextEvent(dpy, ctypes.byref(event))
+            while dpy.pending_events():
+                event = dpy.next_event()
                 self.handler(event, time.monotonic())
                 if until():
                     return
             left = deadline - time.monotonic()
             if left <= 0:
                 raise BenchError(f"timed out after {timeout:.0f} s waiting for {what}")
-            select.select([self.fd], [], [], min(left, IDLE_INTERVAL))
+            select.select([fd], [], [], min(left, IDLE_INTERVAL))
 
 
 # ---- one program run -------------------------------------------------------------------------------------------
@@ -349,38 +239,41 @@ class Run:
     def _on_event(self, event, t):
         d = self.d
         kind = event.type
-        if kind == _REPARENT_NOTIFY and event.xreparent.event == d.root:
+        on = desktop.window_id(getattr(event, "event", None))
+        if kind == X.ReparentNotify and on == d.root:
             # A window leaving the root for a frame: the window manager has taken it, before it maps the frame.
-            e = event.xreparent
-            if e.window not in self.clients and e.parent != d.root and self._mine(e.window):
-                self._take(e.window, e.parent, t)
-        elif kind == _MAP_NOTIFY:
-            e = event.xmap
-            if e.event == d.root:
-                if e.override_redirect:
-                    if self._mine(e.window):
-                        self.popups.append((e.window, t))
+            window, parent = desktop.window_id(event.window), desktop.window_id(event.parent)
+            if window not in self.clients and parent != d.root and self._mine(window):
+                self._take(window, parent, t)
+        elif kind == X.ConfigureNotify and on == d.root:
+            # A top-level window (a frame) moved or resized by the window manager.
+            d.settling.moved(desktop.window_id(event.window), t)
+        elif kind == X.MapNotify:
+            window = desktop.window_id(event.window)
+            if on == d.root:
+                if event.override:
+                    if self._mine(window):
+                        self.popups.append((window, t))
                     return
                 for client in self.clients.values():
-                    if client.frame == e.window and client.mapped is None:
+                    if client.frame == window and client.mapped is None:
                         client.mapped = t
                         return
-                if e.window not in self.clients and self._mine(e.window):
+                if window not in self.clients and self._mine(window):
                     # Not taken by a window manager: the window itself is what is seen.
-                    client = self._take(e.window, e.window, t)
+                    client = self._take(window, window, t)
                     client.mapped = t
-        elif kind == _UNMAP_NOTIFY:
-            e = event.xunmap
-            client = self.clients.get(e.window)
-            if client is not None and e.event == e.window and client.mapped is not None:
+        elif kind == X.UnmapNotify:
+            window = desktop.window_id(event.window)
+            client = self.clients.get(window)
+            if client is not None and on == window and client.mapped is not None:
                 client.unmapped = t
         elif kind == d.damage_notify:
-            e = event.xdamage
-            client = self.clients.get(e.drawable)
+            client = self.clients.get(desktop.window_id(event.drawable))
             if client is not None:
-                d.repaired(e.damage)
+                d.repaired(desktop.window_id(event.damage))
                 if client.mapped is not None:
-                    client.frames.append((t, d.pixels(client.window)))
+                    client.frames.append((t, d.picture(client.window)))
 
     # -- states
 
@@ -432,14 +325,21 @@ class Run:
             return state["quiet"] >= IDLE_SAMPLES
         self.pump(idle, f"the program to go idle ({what})")
 
-    def wait_popup(self, after_count):
-        self.pump(lambda: len(self.popups) > after_count, "the menu to open")
+    def wait_popup(self, after_count, timeout=STATE_TIMEOUT):
+        self.pump(lambda: len(self.popups) > after_count, "the menu to open", timeout)
         return self.popups[after_count][0]
+
+    def wait_settled(self, client, what):
+        """Waits until the window stands where the learner sees it: its frame mapped and not moved by the window
+        manager for desktop.SETTLE_QUIET seconds (openbox moves a new frame again some 15 ms after mapping it)."""
+        settling = self.d.settling
+        self.pump(lambda: client.mapped is not None
+                  and settling.settled(client.frame, client.mapped, time.monotonic()), f"{what} to settle")
 
     def painted_at(self, client):
         """The moment of the first drawing after which the window no longer shows a plain fill of one colour, or
         shows its settled picture (read now), or None when there has been none such yet."""
-        settled = self.d.pixels(client.window)
+        settled = self.d.picture(client.window)
         for t, pixels in client.frames:
             if pixels is None:
                 continue
@@ -478,21 +378,65 @@ class Run:
 
 
 def xdotool(env, *args):
-    subprocess.run(["xdotool", *args], env=env, check=True, stdout=subprocess.DEVNULL, timeout=20)
+    try:
+        subprocess.run(["xdotool", *args], env=env, check=True, stdout=subprocess.DEVNULL, timeout=20)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+        raise BenchError(f"xdotool {' '.join(args)}: {e}") from None
 
 
-def click(run, env, win, x, y):
-    sx, sy = run.d.screen_position(win, x, y)
-    xdotool(env, "mousemove", str(sx), str(sy), "click", "1")
+def say(text):
+    print(f"real_display: {text}", file=sys.stderr, flush=True)
 
 
-def open_menu_item(run, env, setup, downs):
-    """Help > its item number `downs`, by a click on the menu's title and keys once the menu is open."""
+def click(run, env, client, x, y, what):
+    """A click at the client-relative point (x, y) of the window, where the learner sees it: once the window has
+    settled, at its place on the screen read then, and pressed only once the pointer is over that point of that
+    window (a window moved in the meantime is followed, and said so)."""
+    for attempt in range(1, CLICK_ATTEMPTS + 1):
+        run.wait_settled(client, what)
+        sx, sy = run.d.screen_position(client.window, x, y)
+        xdotool(env, "mousemove", str(sx), str(sy))
+        under, at = run.d.pointer(client.window)
+        if under == client.frame and at == (x, y):
+            xdotool(env, "click", "1")
+            return
+        say(f"{what}: the pointer sent to ({sx}, {sy}) is at {at} of the window and over {under:#x}, not at "
+            f"({x}, {y}) of its frame {client.frame:#x} (attempt {attempt}); the place is read again")
+    raise BenchError(f"{what}: the pointer could not be put on ({x}, {y}) of the window in {CLICK_ATTEMPTS} tries")
+
+
+def click_until(run, env, client, x, y, what, happened, result):
+    """Clicks until `happened()` is true, waiting CLICK_TIMEOUT seconds after each click; a click that missed is
+    said and tried again, up to CLICK_ATTEMPTS times."""
+    for attempt in range(1, CLICK_ATTEMPTS + 1):
+        click(run, env, client, x, y, what)
+        try:
+            run.pump(happened, result, CLICK_TIMEOUT)
+            return
+        except BenchError:
+            if attempt == CLICK_ATTEMPTS:
+                raise
+            say(f"{what}: the click did not bring about {result} within {CLICK_TIMEOUT:.0f} s (attempt {attempt});"
+                " clicking again")
+
+
+def open_menu_item(run, env, setup, downs, what, taken):
+    """Help > its item number `downs`, by a click on the menu's title and keys once the menu is open; the window
+    it opens, once mapped. A menu that opened no window is closed and opened again, said so."""
     menu_height = setup.size[1] - SETUP_PICTURE_HEIGHT
-    before = len(run.popups)
-    click(run, env, setup.window, MENU_HELP_X, max(menu_height // 2, 1))
-    run.wait_popup(before)
-    xdotool(env, "key", *(["Down"] * downs), "Return")
+    for attempt in range(1, CLICK_ATTEMPTS + 1):
+        before = len(run.popups)
+        click_until(run, env, setup, MENU_HELP_X, max(menu_height // 2, 1), "the Help menu's title",
+                    lambda: len(run.popups) > before, "the Help menu open")
+        xdotool(env, "key", *(["Down"] * downs), "Return")
+        try:
+            return run.wait_client(what, after=taken, timeout=CLICK_TIMEOUT)
+        except BenchError:
+            if attempt == CLICK_ATTEMPTS:
+                raise
+            say(f"the Help menu's item {downs} opened no window within {CLICK_TIMEOUT:.0f} s (attempt {attempt});"
+                " closing the menu and opening it again")
+            xdotool(env, "key", "Escape", "Escape")
 
 
 def measure(display, program, env, log, overlays):
@@ -514,20 +458,18 @@ def measure(display, program, env, log, overlays):
             figures["hwm-setup"] = read_status(run.pid, "VmHWM")
             taken = set(run.clients)
 
-            open_menu_item(run, env, setup, 2)
-            help_window = run.wait_client("the help window", after=taken)
+            help_window = open_menu_item(run, env, setup, 2, "the help window", taken)
             run.wait_painted(help_window, "the help window")
-            click(run, env, help_window.window, *HELP_CLOSE_POINT)
-            run.pump(lambda: help_window.unmapped is not None, "the help window to close")
+            click_until(run, env, help_window, *HELP_CLOSE_POINT, "the help window's chart",
+                        lambda: help_window.unmapped is not None, "the help window closed")
             run.wait_idle("help window closed")
             taken = set(run.clients)
 
-            open_menu_item(run, env, setup, 1)
-            about = run.wait_client("the about window", after=taken)
+            about = open_menu_item(run, env, setup, 1, "the about window", taken)
             run.wait_painted(about, "the about window")
             figures["hwm-overlays"] = read_status(run.pid, "VmHWM")
-            click(run, env, about.window, *ABOUT_CLOSE_POINT)
-            run.pump(lambda: about.unmapped is not None, "the about window to close")
+            click_until(run, env, about, *ABOUT_CLOSE_POINT, "the about window's picture",
+                        lambda: about.unmapped is not None, "the about window closed")
             # The pointer back out of the way of the next program's window.
             xdotool(env, "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1))
         return figures
@@ -540,61 +482,6 @@ def measure(display, program, env, log, overlays):
 class Program:
     def __init__(self, name, argv, env=None):
         self.name, self.argv, self.env = name, argv, env or {}
-
-
-def start_display(workdir):
-    read_fd, write_fd = os.pipe()
-    log = open(os.path.join(workdir, "xvfb.log"), "wb")
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-         "-noreset"], pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as pipe:
-        ready, _, _ = select.select([pipe], [], [], 20)
-        if ready:
-            number = pipe.readline()
-    log.close()
-    if not number.strip().isdigit():
-        server.kill()
-        server.wait()
-        raise BenchError("Xvfb did not report a display number (see xvfb.log)")
-    return server, ":" + number.strip().decode()
-
-
-def start_window_manager(env, workdir):
-    log = open(os.path.join(workdir, "openbox.log"), "wb")
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=log, stderr=subprocess.STDOUT,
-                          start_new_session=True)
-    log.close()
-    return wm
-
-
-def wait_managed(display, env, workdir, wm, floor):
-    """Waits until the window manager frames a new window: once it has announced itself on the root window, a
-    floor window is started (and ended) until one is framed, since a window mapped while the window manager is
-    still taking over the screen can be left unmapped or unmanaged. Doubles as a warm-up of the display."""
-    deadline = time.monotonic() + 30
-
-    def check_window():
-        if wm.poll() is not None:
-            raise BenchError(f"openbox exited with status {wm.returncode} (see openbox.log)")
-        return display.window_property(display.root, "_NET_SUPPORTING_WM_CHECK")
-    while not check_window():
-        if time.monotonic() > deadline:
-            raise BenchError("openbox did not announce itself within 30 s")
-        select.select([], [], [], 0.01)
-    while True:
-        run = Run(display, floor, env, os.path.join(workdir, "programs.log"))
-        try:
-            first = run.wait_client("a first window on the new desktop", timeout=5)
-            if first.frame != first.window:
-                return
-        except BenchError:
-            if time.monotonic() > deadline:
-                raise BenchError("openbox did not take a window within 30 s")
-        finally:
-            run.stop()
 
 
 def median(values):
@@ -802,116 +689,48 @@ def breakdown(args, display, env, workdir):
     return True
 
 
-def inside_session(args):
-    workdir = os.environ["SORAMI_BENCH_WORKDIR"]
-    env = dict(os.environ)
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SORAMI_BENCH_WORKDIR"):
-        env.pop(name, None)
-    if not env.get("LANG") and not env.get("LC_ALL"):
-        env["LANG"] = "C.UTF-8"
+def on_a_desktop(args):
+    """Xvfb with openbox and a session bus of their own (tests/desktop/desktop.py), the benchmark on it; nothing
+    started for it outlives it: the display server, the window manager, the bus, any service the bus started and
+    every program measured carry the desktop's private runtime dir, and whatever still carries it at the end is
+    stopped. The work dir (logs, and a screenshot when the measuring failed) is kept when the measuring failed."""
+    workdir = tempfile.mkdtemp(prefix="sorami-display-")
     # A home of the run's own, kept across its runs as a learner's is: kanatest keeps its statistics there, and
     # nothing is left in the user's.
-    home = os.path.join(os.environ["XDG_RUNTIME_DIR"], "home")
-    for name, path in (("HOME", home), ("XDG_CONFIG_HOME", os.path.join(home, ".config")),
-                       ("XDG_CACHE_HOME", os.path.join(home, ".cache")),
-                       ("XDG_DATA_HOME", os.path.join(home, ".local", "share"))):
+    home = os.path.join(workdir, "home")
+    folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
+    for path in folders.values():
         os.makedirs(path, exist_ok=True)
-        env[name] = path
-    server = wm = display = None
+    if not os.environ.get("LANG") and not os.environ.get("LC_ALL"):
+        folders["LANG"] = "C.UTF-8"
+    code = 2
     try:
-        server, name = start_display(workdir)
-        env["DISPLAY"] = name
-        display = Display(name)
-        wm = start_window_manager(env, workdir)
-        wait_managed(display, env, workdir, wm,
-                     [os.path.join(os.path.abspath(args.build), "bench", "bench_display_floor")])
-        xdotool(env, "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1))
-        met = (breakdown if args.breakdown else benchmark)(args, display, env, workdir)
-        return 0 if met else 1
-    finally:
-        if display is not None:
-            display.close()
-        for proc in (wm, server):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-
-
-# ---- the session around it -------------------------------------------------------------------------------------
-
-def strays(marker):
-    """Processes still running that carry this run's private runtime dir."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                environ = f.read().split(b"\0")
-            with open(f"/proc/{entry}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            continue
-        if marker in environ and state not in ("Z", "X"):
-            found.append(int(entry))
-    return found
-
-
-def stop_strays(marker):
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        pids = strays(marker)
-        if not pids:
-            return
-        for pid in pids:
+        with desktop.Desktop(wm="openbox", size=SCREEN, workdir=workdir, env=folders, bus=True) as d:
+            env = dict(d.env)
+            # Each program picks its platform as on a learner's X desktop.
+            env.pop("QT_QPA_PLATFORM", None)
+            display = Display(d.display)
             try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + 3
-        while strays(marker) and time.monotonic() < deadline:
-            time.sleep(0.05)
-
-
-def outside_session(argv):
-    """Runs the benchmark inside dbus-run-session, with a private runtime dir that marks everything started for
-    it, and stops whatever still carries the mark afterwards, however the benchmark ended."""
-    runtime = tempfile.mkdtemp(prefix="sorami-display-")
-    os.chmod(runtime, 0o700)
-    workdir = os.path.join(runtime, "logs")
-    os.makedirs(workdir)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, SORAMI_BENCH_WORKDIR=workdir)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    marker = f"XDG_RUNTIME_DIR={runtime}".encode()
-    child = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), INNER_FLAG,
-                              *argv], env=env, start_new_session=True)
-
-    def forward(signum, _frame):
-        try:
-            os.killpg(child.pid, signum)
-        except ProcessLookupError:
-            pass
-    old = {s: signal.signal(s, forward) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
-    try:
-        code = child.wait()
+                xdotool(env, "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1))
+                met = (breakdown if args.breakdown else benchmark)(args, display, env, workdir)
+            finally:
+                display.close()
+        code = 0 if met else 1
+    except (desktop.Failed, desktop.DesktopError) as e:
+        say(str(e))
     finally:
-        for s, handler in old.items():
-            signal.signal(s, handler)
-        if child.poll() is None:
-            os.killpg(child.pid, signal.SIGTERM)
-            child.wait()
-        stop_strays(marker)
-        if code not in (0, 1) and os.path.isdir(workdir):
+        if code == 2:
+            say(f"the logs and a screenshot are kept in {workdir}")
             for name in sorted(os.listdir(workdir)):
                 path = os.path.join(workdir, name)
-                with open(path, errors="replace") as f:
-                    tail = f.read()[-2000:]
-                if tail.strip():
-                    print(f"--- {name} (end) ---\n{tail}", file=sys.stderr)
-        shutil.rmtree(runtime, ignore_errors=True)
+                if os.path.isfile(path) and name.endswith((".log", ".out")):
+                    with open(path, errors="replace") as f:
+                        tail = f.read()[-2000:]
+                    if tail.strip():
+                        print(f"--- {name} (end) ---\n{tail}", file=sys.stderr)
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
     return code
 
 
@@ -929,18 +748,14 @@ def parse(argv):
 
 
 def main():
-    argv = sys.argv[1:]
-    inner = bool(argv) and argv[0] == INNER_FLAG
-    if inner:
-        argv = argv[1:]
-    args = parse(argv)
-    if not inner:
-        return outside_session(argv)
-    try:
-        return inside_session(args)
-    except BenchError as e:
-        print(f"real_display: {e}", file=sys.stderr)
-        return 2
+    args = parse(sys.argv[1:])
+
+    def stop(signum, _frame):
+        # Ends the run through its clean-up: the desktop and everything started on it are stopped.
+        raise SystemExit(128 + signum)
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, stop)
+    return on_a_desktop(args)
 
 
 if __name__ == "__main__":

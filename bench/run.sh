@@ -13,11 +13,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 display_runs=${3:-15}
 
-# The tools of the real-display benchmark, each with the Debian package that brings it.
+# The tools of the real-display benchmark, each with the Debian package that brings it. It runs on
+# Debian's own Python, for which python3-xlib is installed.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 install_display_tools() {
     missing=""
-    for pair in Xvfb:xvfb openbox:openbox dbus-run-session:dbus-daemon dbus-send:dbus-bin \
-        xdotool:xdotool kanatest:kanatest python3:python3; do
+    for pair in Xvfb:xvfb openbox:openbox dbus-daemon:dbus-daemon dbus-send:dbus-bin xdotool:xdotool \
+        xprop:x11-utils xwininfo:x11-utils xlogo:x11-apps kanatest:kanatest python3:python3; do
         tool=${pair%%:*}
         package=${pair#*:}
         # kanatest installs into /usr/games, which is not on every PATH.
@@ -25,11 +28,7 @@ install_display_tools() {
             missing="$missing $package"
         fi
     done
-    for pair in libX11.so.6:libx11-6 libXdamage.so.1:libxdamage1; do
-        if ! { ldconfig -p 2>/dev/null || /sbin/ldconfig -p; } | grep -q "${pair%%:*}"; then
-            missing="$missing ${pair#*:}"
-        fi
-    done
+    "$python" -c "import Xlib.ext.damage" 2>/dev/null || missing="$missing python3-xlib"
     [ -z "$missing" ] && return 0
     echo "installing for the real-display benchmark:$missing"
     sudo=""
@@ -54,7 +53,7 @@ if [ "$display_runs" -gt 0 ]; then
     echo "== real display =="
     install_display_tools
     display_status=0
-    python3 "$root/bench/real_display.py" --build "$build" --runs "$display_runs" || display_status=$?
+    "$python" "$root/bench/real_display.py" --build "$build" --runs "$display_runs" || display_status=$?
     # A failure to measure outweighs a missed target.
     if [ "$display_status" -gt "$status" ]; then
         status=$display_status

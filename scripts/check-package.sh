@@ -22,6 +22,8 @@ build_dir="$here/build-package"
 wait_seconds=20
 
 needed_packages=(cmake make g++ qt6-base-dev libxcb1-dev file dpkg-dev xvfb x11-utils desktop-file-utils appstream)
+# The desktop checks' harness, which brings the X display (tests/desktop/desktop.py).
+needed_packages+=(python3-xlib)
 # A Wayland compositor with no X server at all, for the start on a Wayland-only session.
 needed_packages+=(weston)
 
@@ -50,7 +52,6 @@ install_missing() {
 # --- cleanup, whatever happens --------------------------------------------------------------
 work=$(mktemp -d)
 app_pid=
-xvfb_pid=
 weston_pid=
 added_packages=()
 
@@ -65,10 +66,6 @@ cleanup() {
     if [ -n "$weston_pid" ] && kill -0 "$weston_pid" 2>/dev/null; then
         kill "$weston_pid" 2>/dev/null
         wait "$weston_pid" 2>/dev/null
-    fi
-    if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
     fi
     if [ ${#added_packages[@]} -gt 0 ]; then
         step "Removing ${added_packages[*]}"
@@ -168,108 +165,108 @@ echo "desktop entry, metainfo and ${#icon_sizes[@]} icon sizes are in place"
 
 # --- run ----------------------------------------------------------------------------------
 step "Starting the installed program on a virtual X display"
-# Xvfb picks a free display number itself and writes it to the descriptor once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not report a display within 10 s"
-display=":$(tr -dc '0-9' <"$work/display")"
-echo "X display $display"
+# On a private X desktop of the desktop checks' harness (tests/desktop/desktop.py run: an Xvfb
+# of its own found with -displayfd, without a window manager), which runs the function below with
+# DISPLAY set and stops whatever was started on the desktop when it returns.
+on_x_display() {
+    set -euo pipefail
+    echo "X display $DISPLAY"
+    # The installed program, with the system's Qt and the X11 platform plugin, nothing borrowed
+    # from the build tree or from a test environment.
+    env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM_PLUGIN_PATH -u WAYLAND_DISPLAY \
+        QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+    app_pid=$!
+    trap 'kill "$app_pid" 2>/dev/null || true' EXIT
 
-# The installed program, with the system's Qt and the X11 platform plugin, nothing borrowed
-# from the build tree or from a test environment.
-mkdir -m 700 "$work/runtime"
-env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM_PLUGIN_PATH -u WAYLAND_DISPLAY \
-    DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-
-shown=
-for _ in $(seq 1 $((wait_seconds * 4))); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid" && status=0 || status=$?
-        app_pid=
-        cat "$work/program.log" >&2
-        fail "the installed program ended (exit status $status) before its splash window showed"
-    fi
-    # Hidden windows may already exist with the same caption: only a mapped, viewable one counts.
-    for id in $(DISPLAY="$display" xwininfo -root -tree 2>/dev/null |
-                grep -F "\"$window_title\"" | awk '{ print $1 }'); do
-        if DISPLAY="$display" xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
-            shown=$(DISPLAY="$display" xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-            break 2
+    shown=
+    for _ in $(seq 1 $((wait_seconds * 4))); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid" && status=0 || status=$?
+            app_pid=
+            cat "$work/program.log" >&2
+            fail "the installed program ended (exit status $status) before its splash window showed"
         fi
+        # Hidden windows may already exist with the same caption: only a mapped, viewable one counts.
+        for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$window_title\"" | awk '{ print $1 }'); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+                shown=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+                break 2
+            fi
+        done
+        sleep 0.25
     done
-    sleep 0.25
-done
-[ -n "$shown" ] || { cat "$work/program.log" >&2; fail "no window \"$window_title\" showed within $wait_seconds s"; }
-echo "the splash window \"$window_title\" shows ($shown)"
+    [ -n "$shown" ] || { cat "$work/program.log" >&2; fail "no window \"$window_title\" showed within $wait_seconds s"; }
+    echo "the splash window \"$window_title\" shows ($shown)"
 
-step "Checking the program's loaded libraries and fonts against the package's dependencies"
-# Plugins and fonts are loaded at run time, where dpkg-shlibdeps cannot see them: every library
-# and font file the running program has mapped must come from a package that installing sorami
-# brings along.
-# Only dependencies that hold on every system count, not alternatives ("a | b") or virtual
-# packages, which another system may satisfy differently.
-# Used when present, not needed (only these packages themselves, not what they depend on):
-#  - libXcursor (and libXrender, which it links), which Qt's X11 plugin opens for themed mouse
-#    pointers; without it Qt falls back to the X server's own cursors;
-#  - the condensed DejaVu faces, which Qt takes for a text drawn narrower to fit its place;
-#    without them Qt narrows the regular face itself;
-#  - the recommended Japanese face, for a name written in kana.
-optional_packages=(libxcursor1 libxrender1 fonts-dejavu-extra fonts-ipaexfont-gothic)
-closure="$work/closure"
-{
-    apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
-        --no-breaks --no-replaces --no-enhances "$package" 2>/dev/null |
-        awk -v roots="$package" '
-            /^[^ ]/ { pkg = $1; sub(/:[a-z0-9]+$/, "", pkg); alt = 0; next }
-            /^ *\|(Pre)?Depends: / { alt = 1; next }
-            /^ *(Pre)?Depends: / {
-                if (!alt && $2 !~ /^</) { dep = $2; sub(/:[a-z0-9]+$/, "", dep); edges[pkg] = edges[pkg] " " dep }
-                alt = 0
-            }
-            END {
-                n = split(roots, queue, " ")
-                for (i = 1; i <= n; i++) seen[queue[i]] = 1
-                for (i = 1; i <= n; i++) {
-                    m = split(edges[queue[i]], deps, " ")
-                    for (j = 1; j <= m; j++) if (!(deps[j] in seen)) { seen[deps[j]] = 1; queue[++n] = deps[j] }
+    step "Checking the program's loaded libraries and fonts against the package's dependencies"
+    # Plugins and fonts are loaded at run time, where dpkg-shlibdeps cannot see them: every library
+    # and font file the running program has mapped must come from a package that installing sorami
+    # brings along.
+    # Only dependencies that hold on every system count, not alternatives ("a | b") or virtual
+    # packages, which another system may satisfy differently.
+    # Used when present, not needed (only these packages themselves, not what they depend on):
+    #  - libXcursor (and libXrender, which it links), which Qt's X11 plugin opens for themed mouse
+    #    pointers; without it Qt falls back to the X server's own cursors;
+    #  - the condensed DejaVu faces, which Qt takes for a text drawn narrower to fit its place;
+    #    without them Qt narrows the regular face itself;
+    #  - the recommended Japanese face, for a name written in kana.
+    optional_packages=(libxcursor1 libxrender1 fonts-dejavu-extra fonts-ipaexfont-gothic)
+    closure="$work/closure"
+    {
+        apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
+            --no-breaks --no-replaces --no-enhances "$package" 2>/dev/null |
+            awk -v roots="$package" '
+                /^[^ ]/ { pkg = $1; sub(/:[a-z0-9]+$/, "", pkg); alt = 0; next }
+                /^ *\|(Pre)?Depends: / { alt = 1; next }
+                /^ *(Pre)?Depends: / {
+                    if (!alt && $2 !~ /^</) { dep = $2; sub(/:[a-z0-9]+$/, "", dep); edges[pkg] = edges[pkg] " " dep }
+                    alt = 0
                 }
-                for (p in seen) print p
-            }'
-    printf '%s\n' "${optional_packages[@]}"
-} | sort -u >"$closure"
-awk '$6 ~ /\.so(\.|$)|\.(ttf|otf|pfb)$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
-unprovided=()
-while read -r lib; do
-    owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "${lib#/usr}" 2>/dev/null || true)
-    owner=${owner%%: *}
-    owner=${owner%%:*}
-    if [ -z "$owner" ]; then
-        unprovided+=("$lib (no package)")
-    elif ! grep -Fxq "$owner" "$closure"; then
-        unprovided+=("$lib ($owner)")
+                END {
+                    n = split(roots, queue, " ")
+                    for (i = 1; i <= n; i++) seen[queue[i]] = 1
+                    for (i = 1; i <= n; i++) {
+                        m = split(edges[queue[i]], deps, " ")
+                        for (j = 1; j <= m; j++) if (!(deps[j] in seen)) { seen[deps[j]] = 1; queue[++n] = deps[j] }
+                    }
+                    for (p in seen) print p
+                }'
+        printf '%s\n' "${optional_packages[@]}"
+    } | sort -u >"$closure"
+    awk '$6 ~ /\.so(\.|$)|\.(ttf|otf|pfb)$/ { print $6 }' "/proc/$app_pid/maps" | sort -u >"$work/loaded"
+    unprovided=()
+    while read -r lib; do
+        owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "${lib#/usr}" 2>/dev/null || true)
+        owner=${owner%%: *}
+        owner=${owner%%:*}
+        if [ -z "$owner" ]; then
+            unprovided+=("$lib (no package)")
+        elif ! grep -Fxq "$owner" "$closure"; then
+            unprovided+=("$lib ($owner)")
+        fi
+    done <"$work/loaded"
+    if [ ${#unprovided[@]} -gt 0 ]; then
+        printf '  %s\n' "${unprovided[@]}" >&2
+        fail "the running program uses files that the package's dependencies do not bring in (above)"
     fi
-done <"$work/loaded"
-if [ ${#unprovided[@]} -gt 0 ]; then
-    printf '  %s\n' "${unprovided[@]}" >&2
-    fail "the running program uses files that the package's dependencies do not bring in (above)"
-fi
-echo "all $(grep -c '\.so' "$work/loaded") libraries and $(grep -vc '\.so' "$work/loaded") font files the program has loaded come with the package's dependencies"
+    echo "all $(grep -c '\.so' "$work/loaded") libraries and $(grep -vc '\.so' "$work/loaded") font files the program has loaded come with the package's dependencies"
 
-step "Ending the program"
-kill "$app_pid"
-for _ in $(seq 1 20); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
-if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the program did not end within 5 s of SIGTERM"
-fi
-wait "$app_pid" 2>/dev/null || true
-app_pid=
+    step "Ending the program"
+    kill "$app_pid"
+    for _ in $(seq 1 20); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.25; done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "the program did not end within 5 s of SIGTERM"
+    fi
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+    trap - EXIT
+}
+export -f on_x_display step fail
+export program window_title package wait_seconds work
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$python" tests/desktop/desktop.py run --wm none --workdir "$work/x" -- bash -c on_x_display ||
+    exit 1
 
 step "Starting the installed program on a Wayland session with no X server"
 # weston's headless backend, with no XWayland; the program finds it through WAYLAND_DISPLAY

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine:
 #   scripts/dev.sh run    install what is missing, build, start the trainer
-#   scripts/dev.sh test   install what is missing, build, run the whole test suite headless
+#   scripts/dev.sh check  the fast loop: install what is missing for building, build, run the
+#                         offscreen suite (CTest label offscreen: engine, pictures, windows on
+#                         the offscreen platform, the soak, the program with no display; every
+#                         test that needs no X server); no X server, no desktop packages
+#   scripts/dev.sh test   install what is missing, build, run the whole test suite headless: the
+#                         offscreen suite and the real-display checks (label desktop), side by side
 #   scripts/dev.sh sanitize   the whole test suite again, built with AddressSanitizer and
 #                             UndefinedBehaviorSanitizer (build-asan/)
 #   scripts/dev.sh memcheck   a whole learner session under valgrind memcheck (build-valgrind/)
@@ -33,6 +38,9 @@ test_packages+=(mutter qt6-wayland)
 # The window rules on the big desktops' window managers, each on a session bus of its own:
 # KWin (with its Breeze decoration, without which it draws no frame), mutter and xfwm4.
 test_packages+=(kwin-x11 kwin-style-breeze mutter xfwm4 dbus-daemon)
+# The desktop checks' harness (tests/desktop/desktop.py) speaks to the X server through Debian's
+# Xlib binding and to a desktop's session bus through Debian's D-Bus binding.
+test_packages+=(python3-xlib python3-dbus)
 memcheck_packages=(valgrind)
 # The typefaces the artwork program draws with, by file path (tools/artwork/Fonts.cpp), and the
 # image tools that tell a picture whose bytes changed whether its pixels did too.
@@ -57,6 +65,13 @@ build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# How many processors CTest may fill at once: all of them. A real-display check counts for two
+# (PROCESSORS 2 in tests/desktop/CMakeLists.txt: its X server, window manager and the program are
+# busy together), so a 15-core machine runs seven of them at once, and the offscreen tests fill the
+# rest. Each check has its own X server, window manager, session bus, home and runtime folder;
+# none runs serially. SORAMI_TEST_JOBS sets another level (a machine shared with other work).
+test_jobs=${SORAMI_TEST_JOBS:-$(nproc)}
+
 case "${1:-}" in
 run)
     install_missing "${build_packages[@]}"
@@ -70,10 +85,20 @@ run)
     fi
     exec build/ui/sorami
     ;;
+check)
+    # Only what building needs: no offscreen test uses a package of test_packages.
+    install_missing "${build_packages[@]}"
+    # The same build folder as `test`, so that switching between the two rebuilds nothing; the
+    # benchmarks are not built here (bench/run.sh builds them in a Release build of its own).
+    build build-test -DBUILD_TESTING=ON -DSORAMI_WERROR=ON -DSORAMI_BENCHMARKS=OFF
+    ctest --test-dir build-test --output-on-failure --timeout 300 -L offscreen -j "$test_jobs"
+    ;;
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
-    build build-test -DBUILD_TESTING=ON -DSORAMI_WERROR=ON
-    ctest --test-dir build-test --output-on-failure --timeout 600
+    build build-test -DBUILD_TESTING=ON -DSORAMI_WERROR=ON -DSORAMI_BENCHMARKS=OFF
+    # The longest checks first (CTest orders by the times of the last run, kept in the build
+    # folder), so that the run ends soon after the longest one.
+    ctest --test-dir build-test --output-on-failure --timeout 1200 -j "$test_jobs"
     ;;
 sanitize)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
@@ -87,7 +112,10 @@ sanitize)
     # The attacks from outside (label attacks) and the big desktops' window managers (label matrix)
     # run in the everyday suite only: half an hour there, about twice that instrumented, for the
     # same code paths the other desktop checks take here.
-    ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE "attacks|matrix"
+    # Side by side as in `test`, at half the level: an instrumented program is about twice as
+    # busy and twice as big, and a check's own timeouts are the same.
+    ctest --test-dir build-asan --output-on-failure --timeout 1200 -LE "attacks|matrix" \
+        -j "$(((test_jobs + 1) / 2))"
     ;;
 memcheck)
     install_missing "${build_packages[@]}" "${memcheck_packages[@]}"
@@ -168,7 +196,7 @@ artwork)
     fi
     ;;
 *)
-    echo "usage: $0 run|test|sanitize|memcheck|artwork" >&2
+    echo "usage: $0 run|check|test|sanitize|memcheck|artwork" >&2
     exit 2
     ;;
 esac

@@ -23,8 +23,7 @@ sent to the host display, so it reaches the program the real way, through the co
 on a click, as on a desktop). Windows are found and measured on XWayland's display (d.display); only what X can
 see there is measured, and weston draws its own frames (no _NET_FRAME_EXTENTS: the frame window is measured).
 
-What happens on the display is also watched as it happens (Desktop.events, a connection of its own through
-libX11): windows mapped and unmapped and the active window, each with the moment it was seen, so that a check
+What happens on the display is also watched as it happens (Desktop.events, a connection of its own): windows mapped and unmapped and the active window, each with the moment it was seen, so that a check
 can measure from the moment something happened rather than the moment a poll noticed it, and can wait for a state
 (a menu opened, a window activated) instead of sleeping.
 
@@ -32,16 +31,30 @@ A tool that is not installed makes a check skip (status 77) on a developer's mac
 to install; where the environment variable CI is "true" it is a failure instead, so that a CI run cannot pass by
 skipping (not_installed()).
 
-Standard library only; the tools are Debian's xvfb, xdotool, x11-utils, x11-xserver-utils, x11-apps, imagemagick,
-wmctrl, openbox, metacity, weston, xwayland, kwin-x11 with kwin-style-breeze, mutter, xfwm4 and dbus-daemon.
+This is the one harness of everything that runs on a real X server: the desktop checks, the real-display benchmark
+(bench/real_display.py) and the package check (scripts/check-package.sh, through `desktop.py run`). Besides the
+desktop it holds the X server's start (start_xvfb), the X connection (XConnection, EventLog: Debian's python3-xlib,
+the binding Debian keeps), a session bus and method calls on it (Desktop(bus=True), BusConnection: Debian's
+python3-dbus, whose blocking calls need no main loop), the wait for a window to settle (wait_settled, Settling),
+the stray-process sweep (stop_strays), and the one report and failure of the checks (Report, Failed).
+
+    python3 tests/desktop/desktop.py run [--wm none] [--workdir DIR] -- COMMAND...
+
+runs COMMAND on a private desktop (DISPLAY and the desktop's environment set), stops everything started for the
+desktop afterwards, and exits with COMMAND's exit status.
+
+The tools are Debian's xvfb, xdotool, x11-utils, x11-xserver-utils, x11-apps, imagemagick, wmctrl, openbox,
+metacity, weston, xwayland, kwin-x11 with kwin-style-breeze, mutter, xfwm4, dbus-daemon, python3-xlib and
+python3-dbus.
 """
 
 import ctypes
-import ctypes.util
+import importlib.util
 import glob
 import os
 import re
 import select
+import sys
 import shutil
 import signal
 import subprocess
@@ -66,15 +79,16 @@ _ON_A_BUS = ("kwin", "mutter", "xfwm4")
 PACKAGES = {
     "Xvfb": "xvfb", "xdotool": "xdotool", "xprop": "x11-utils", "xwininfo": "x11-utils", "import": "imagemagick",
     "convert": "imagemagick", "identify": "imagemagick", "xlogo": "x11-apps", "wmctrl": "wmctrl",
-    "xrdb": "x11-xserver-utils", "libX11": "libx11-6", "openbox": "openbox", "metacity": "metacity",
+    "xrdb": "x11-xserver-utils", "python3-xlib": "python3-xlib", "openbox": "openbox", "metacity": "metacity",
     "weston": "weston", "Xwayland": "xwayland", "kwin_x11": "kwin-x11", "mutter": "mutter", "xfwm4": "xfwm4",
     "KWin's Breeze window decoration": "kwin-style-breeze", "dbus-daemon": "dbus-daemon",
     "dbus-run-session": "dbus-daemon", "ibus-daemon": "ibus", "ibus": "ibus", "Anthy's ibus engine": "ibus-anthy",
     "pyatspi": "python3-pyatspi", "Qt's GTK 3 platform theme": "qt6-gtk-platformtheme",
+    "python3-xlib": "python3-xlib", "python3-dbus": "python3-dbus",
 }
 
 # The tools each kind of desktop needs.
-_TOOLS_ALWAYS = ("xdotool", "xprop", "xwininfo", "import", "xlogo", "wmctrl", "libX11")
+_TOOLS_ALWAYS = ("xdotool", "xprop", "xwininfo", "import", "xlogo", "wmctrl", "python3-xlib")
 _TOOLS_BY_WM = {
     "openbox": ("Xvfb", "openbox"),
     "metacity": ("Xvfb", "metacity"),
@@ -85,6 +99,8 @@ _TOOLS_BY_WM = {
     "mutter": ("Xvfb", "mutter", "dbus-daemon"),
     "xfwm4": ("Xvfb", "xfwm4", "dbus-daemon"),
 }
+# Requirements that are Python modules, by the Debian package that brings each.
+_MODULES = {"python3-xlib": "Xlib", "python3-dbus": "dbus"}
 # Requirements that are files rather than commands on the PATH.
 _FILES = {
     "KWin's Breeze window decoration": "/usr/lib/*/qt5/plugins/org.kde.kdecoration2/breezedecoration.so",
@@ -97,10 +113,194 @@ class DesktopError(RuntimeError):
     """Something on the desktop did not come about in time (a window, a server, a tool)."""
 
 
+class Failed(Exception):
+    """A step of a check could not be carried out: the check stops there (a scenario, a row, a run of the
+    benchmark), and says what it waited for."""
+
+
+_NOTHING = object()
+
+
+class Report:
+    """The one report of the desktop checks: a line per check, "PASS name: measured M, expected E" (or "PASS name:
+    what was seen" where nothing is set beside it), printed as it is made; the failed lines kept for the end. With a
+    desktop and a work dir, a screenshot of the whole screen is kept for every failure."""
+
+    def __init__(self, desktop=None, workdir=None):
+        self.d = desktop
+        self.workdir = workdir
+        self.failures = []
+        self.failed = []  # the names of the failed checks
+        self.passes = 0
+
+    def check(self, name, ok, measured, expected=_NOTHING):
+        seen = str(measured) if expected is _NOTHING else f"measured {measured}, expected {expected}"
+        line = f"{'PASS' if ok else 'FAIL'} {name}: {seen}"
+        print(line, flush=True)
+        if ok:
+            self.passes += 1
+        else:
+            self.failures.append(line)
+            self.failed.append(name)
+            self.shot(name)
+        return ok
+
+    def shot(self, name):
+        if self.d is None or self.workdir is None:
+            return
+        slug = re.sub(r"[^A-Za-z0-9]+", "-", name).strip("-")[:60]
+        path = os.path.join(self.workdir, f"fail-{len(self.failures):02d}-{slug}.png")
+        try:
+            self.d.screenshot(path)
+            print(f"    screenshot: {path}", flush=True)
+        except Exception as e:  # a screenshot must not hide the failure it was taken for
+            print(f"    (no screenshot: {e})", flush=True)
+
+    def note(self, text):
+        print(f"NOTE {text}", flush=True)
+
+    def summary(self, what, started=None):
+        """The closing lines: how many passed and failed (and in how long), then the failed lines again; the exit
+        status for them."""
+        took = f" in {time.monotonic() - started:.0f} s" if started is not None else ""
+        print(f"== {what}: {self.passes} passed, {len(self.failures)} failed{took}", flush=True)
+        for line in self.failures:
+            print("  " + line, flush=True)
+        return 1 if self.failures else 0
+
+
+def start_xvfb(size, log, extra_args=()):
+    """A private Xvfb of size (width, height) at 24 bits, its output into the open file `log`; (process, ":N").
+    The display number is the one Xvfb picks itself and reports through -displayfd, once it accepts clients, so that
+    runs side by side never share one."""
+    read_fd, write_fd = os.pipe()
+    w, h = size
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp", "-noreset",
+         *extra_args],
+        pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 20
+    with os.fdopen(read_fd, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([pipe], [], [], left)[0]:
+                break
+            chunk = os.read(pipe.fileno(), 16)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip().isdigit():
+        server.kill()
+        server.wait()
+        raise DesktopError(f"Xvfb did not report a display number (see {getattr(log, 'name', 'its log')})")
+    return server, ":" + number.strip().decode()
+
+
+def start_session_bus(runtime_dir, env, log):
+    """A D-Bus session bus (dbus-daemon) on a socket in the private runtime dir, in a process group of its own with
+    the services it starts, its output into the open file `log`; (process, address)."""
+    read_fd, write_fd = os.pipe()
+    address = f"unix:path={os.path.join(runtime_dir, 'bus')}"
+    bus = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", f"--address={address}", f"--print-address={write_fd}"],
+        env=env, pass_fds=(write_fd,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(write_fd)
+    with os.fdopen(read_fd, "rb") as pipe:
+        ready, _, _ = select.select([pipe], [], [], 20)
+        line = pipe.readline().decode().strip() if ready else ""
+    if not line:
+        stop_bus(bus)
+        raise DesktopError(f"the session bus (dbus-daemon) did not start (see {getattr(log, 'name', 'its log')})")
+    return bus, line
+
+
+def stop_bus(bus):
+    """Stops a bus of start_session_bus and the services it started (they share its process group)."""
+    try:
+        os.killpg(bus.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    _stop(bus)
+
+
+def strays(runtime_dir):
+    """Processes still running that carry the private runtime dir in their environment: started for that desktop."""
+    marker = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+            with open(f"/proc/{entry}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if marker in environ and state not in ("Z", "X"):
+            found.append(int(entry))
+    return found
+
+
+def stop_strays(runtime_dir):
+    """Stops whatever carries the runtime dir and still runs (a service a bus started and that left its process
+    group, a helper of a window manager, a program a benchmark started): nothing started for a desktop outlives it.
+    Returns the names of what was stopped."""
+    found = strays(runtime_dir)
+    names = []
+    for pid in found:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                names.append(f"{f.read().strip()} ({pid})")
+            os.kill(pid, signal.SIGTERM)
+        except OSError:
+            pass
+    if not found:
+        return names
+    deadline = time.monotonic() + 3
+    while strays(runtime_dir) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    for pid in strays(runtime_dir):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return names
+
+
+# A top-level window counts as settled once the window manager has left its place alone this long: openbox maps a
+# new frame and moves it again some 15 ms later (further on a loaded machine), and a click aimed before the move
+# lands beside its target.
+SETTLE_QUIET = 0.25
+
+
+class Settling:
+    """When each top-level window was last moved or resized (its ConfigureNotify on the root window), to tell when
+    one has settled: mapped and not moved for SETTLE_QUIET seconds. Fed with the events as they are read."""
+
+    def __init__(self, quiet=SETTLE_QUIET):
+        self.quiet = quiet
+        self.last = {}
+
+    def moved(self, win, t):
+        self.last[win] = t
+
+    def settled(self, win, mapped_at, now):
+        """Whether the window, mapped at mapped_at, has stood still for the quiet time by now."""
+        return now - max(mapped_at, self.last.get(win, mapped_at)) >= self.quiet
+
+    def left(self, win, mapped_at, now):
+        """Seconds until it counts as settled, if nothing moves it meanwhile."""
+        return max(0.0, max(mapped_at, self.last.get(win, mapped_at)) + self.quiet - now)
+
+
+
 def installed(name):
-    """Whether a tool (a command, libX11, or one of the files in _FILES) is there."""
-    if name == "libX11":
-        return ctypes.util.find_library("X11") is not None
+    """Whether a tool (a command, a Python module, or one of the files in _FILES) is there."""
+    if name in _MODULES:
+        return importlib.util.find_spec(_MODULES[name]) is not None
     if name in _FILES:
         return bool(glob.glob(_FILES[name]))
     return shutil.which(name) is not None
@@ -153,148 +353,70 @@ def _stop(proc, grace=3.0):
         pass
 
 
-# ---- the X server spoken to directly (libX11 through ctypes) ------------------------------------------------------
+# ---- the X server spoken to directly (Debian's python3-xlib) ------------------------------------------------------
 
-class _XErrorEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
-                ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
-                ("minor_code", ctypes.c_ubyte)]
-
-
-def _event_struct(name, *fields):
-    head = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-            ("display", ctypes.c_void_p)]
-    return type(name, (ctypes.Structure,), {"_fields_": head + list(fields)})
+def _xlib():
+    """python3-xlib's modules, imported when first needed, so that a check on a machine without it can still say what
+    to install (not_installed)."""
+    import Xlib.display
+    import Xlib.error
+    import Xlib.X
+    return Xlib
 
 
-_XMapEvent = _event_struct("_XMapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                           ("override_redirect", ctypes.c_int))
-_XUnmapEvent = _event_struct("_XUnmapEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                             ("from_configure", ctypes.c_int))
-_XReparentEvent = _event_struct("_XReparentEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                                ("parent", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
-                                ("override_redirect", ctypes.c_int))
-_XCreateEvent = _event_struct("_XCreateEvent", ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                              ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                              ("height", ctypes.c_int), ("border_width", ctypes.c_int),
-                              ("override_redirect", ctypes.c_int))
-_XFocusEvent = _event_struct("_XFocusEvent", ("window", ctypes.c_ulong), ("mode", ctypes.c_int),
-                             ("detail", ctypes.c_int))
-_XConfigureEvent = _event_struct("_XConfigureEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                                 ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                                 ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("above", ctypes.c_ulong),
-                                 ("override_redirect", ctypes.c_int))
-_XDestroyEvent = _event_struct("_XDestroyEvent", ("event", ctypes.c_ulong), ("window", ctypes.c_ulong))
-_XPropertyEvent = _event_struct("_XPropertyEvent", ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
-                                ("time", ctypes.c_ulong), ("state", ctypes.c_int))
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("xunmap", _XUnmapEvent),
-                ("xreparent", _XReparentEvent), ("xdestroywindow", _XDestroyEvent), ("xproperty", _XPropertyEvent),
-                ("xcreatewindow", _XCreateEvent), ("xfocus", _XFocusEvent), ("xconfigure", _XConfigureEvent),
-                ("pad", ctypes.c_long * 24)]
-
-
-class _XImage(ctypes.Structure):
-    # The leading fields of XImage, up to what is read here.
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
-                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-_UNMAP_NOTIFY, _MAP_NOTIFY, _REPARENT_NOTIFY, _DESTROY_NOTIFY, _PROPERTY_NOTIFY = 18, 19, 21, 17, 28
-_CREATE_NOTIFY, _FOCUS_IN, _CONFIGURE_NOTIFY = 16, 9, 22
-_SUBSTRUCTURE_NOTIFY_MASK, _PROPERTY_CHANGE_MASK, _FOCUS_CHANGE_MASK = 1 << 19, 1 << 22, 1 << 21
-_NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED, _NOTIFY_POINTER = 0, 3, 5
-_Z_PIXMAP = 2
-_ANY_PROPERTY_TYPE = 0
-
-_xlib = None
-_x_errors = threading.local()
-
-
-@ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
-def _x_error_handler(_display, error):
-    # Xlib's own handler ends the process; a window that went away in the meantime is an answer here.
-    _x_errors.code = error.contents.error_code
-    return 0
-
-
-def _libx11():
-    global _xlib
-    if _xlib is None:
-        lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        c_ulong, c_int, c_void_p = ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p
-        signatures = {
-            "XInitThreads": ([], c_int),
-            "XOpenDisplay": ([ctypes.c_char_p], c_void_p),
-            "XCloseDisplay": ([c_void_p], c_int),
-            "XDefaultRootWindow": ([c_void_p], c_ulong),
-            "XInternAtom": ([c_void_p, ctypes.c_char_p, c_int], c_ulong),
-            "XSelectInput": ([c_void_p, c_ulong, ctypes.c_long], c_int),
-            "XSync": ([c_void_p, c_int], c_int),
-            "XPending": ([c_void_p], c_int),
-            "XNextEvent": ([c_void_p, ctypes.POINTER(_XEvent)], c_int),
-            "XConnectionNumber": ([c_void_p], c_int),
-            "XGetWindowProperty": ([c_void_p, c_ulong, c_ulong, ctypes.c_long, ctypes.c_long, c_int, c_ulong,
-                                    ctypes.POINTER(c_ulong), ctypes.POINTER(c_int), ctypes.POINTER(c_ulong),
-                                    ctypes.POINTER(c_ulong), ctypes.POINTER(c_void_p)], c_int),
-            "XGetImage": ([c_void_p, c_ulong, c_int, c_int, ctypes.c_uint, ctypes.c_uint, c_ulong, c_int],
-                          ctypes.POINTER(_XImage)),
-            "XDestroyImage": ([ctypes.POINTER(_XImage)], c_int),
-            "XFree": ([c_void_p], c_int),
-            "XSetErrorHandler": ([c_void_p], c_void_p),
-        }
-        for name, (args, result) in signatures.items():
-            function = getattr(lib, name)
-            function.argtypes, function.restype = args, result
-        # The watching thread and the checks each have a connection of their own.
-        lib.XInitThreads()
-        lib.XSetErrorHandler(ctypes.cast(_x_error_handler, c_void_p))
-        _xlib = lib
-    return _xlib
+def _ignore_x_error(error, request):
+    # An error of a request that has no reply (a window that went away before its events were selected): an answer
+    # here, not a failure. python3-xlib would print it.
+    pass
 
 
 class XConnection:
-    """A connection of its own to an X display, for reading properties and pixels of windows."""
+    """A connection of its own to an X display, for reading properties, places and pixels of windows. Window ids are
+    plain integers, as xdotool and xwininfo give them."""
 
     def __init__(self, display):
-        self.lib = _libx11()
-        self.dpy = self.lib.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise DesktopError(f"could not open X display {display} through libX11")
-        self.root = self.lib.XDefaultRootWindow(self.dpy)
+        xlib = _xlib()
+        self._error = xlib.error.XError
+        try:
+            self.dpy = xlib.display.Display(display)
+        except (xlib.error.DisplayError, OSError) as e:
+            raise DesktopError(f"could not open X display {display} through python3-xlib: {e}") from None
+        self.dpy.set_error_handler(_ignore_x_error)
+        self.root = self.dpy.screen().root.id
         self._atoms = {}
 
     def close(self):
-        if self.dpy:
-            self.lib.XCloseDisplay(self.dpy)
+        if self.dpy is not None:
+            self.dpy.close()
             self.dpy = None
+
+    def window(self, win):
+        return self.dpy.create_resource_object("window", win)
+
+    def fileno(self):
+        return self.dpy.fileno()
 
     def atom(self, name):
         if name not in self._atoms:
-            self._atoms[name] = self.lib.XInternAtom(self.dpy, name.encode(), 0)
+            self._atoms[name] = self.dpy.intern_atom(name)
         return self._atoms[name]
 
     def property(self, win, name, length=4096):
-        """(format, bytes) of a window property, or None when the window does not have it (or is gone)."""
-        kind, fmt, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.c_void_p()
-        _x_errors.code = 0
-        status = self.lib.XGetWindowProperty(self.dpy, win, self.atom(name), 0, length, 0, _ANY_PROPERTY_TYPE,
-                                             ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
-                                             ctypes.byref(after), ctypes.byref(data))
+        """(format, bytes) of a window property, or None when the window does not have it (or is gone). 32-bit items
+        come as C longs, as libX11 hands them over (the checks read them so)."""
         try:
-            if status != 0 or _x_errors.code or kind.value == 0 or not data.value:
-                return None
-            # Xlib hands 32-bit items over as C longs.
-            size = {8: 1, 16: ctypes.sizeof(ctypes.c_short), 32: ctypes.sizeof(ctypes.c_long)}[fmt.value]
-            return fmt.value, ctypes.string_at(data.value, size * count.value)
-        finally:
-            if data.value:
-                self.lib.XFree(data)
+            value = self.window(win).get_property(self.atom(name), _xlib().X.AnyPropertyType, 0, length)
+        except self._error:
+            return None
+        if value is None or not value.property_type:
+            return None
+        if value.format == 32:
+            size = ctypes.sizeof(ctypes.c_long)
+            return 32, b"".join(int(v).to_bytes(size, sys.byteorder) for v in value.value)
+        raw = value.value
+        if value.format == 16:
+            return 16, b"".join(int(v).to_bytes(2, sys.byteorder) for v in raw)
+        return 8, raw.encode("latin-1") if isinstance(raw, str) else bytes(raw)
 
     def text(self, win, name):
         """A text property (UTF-8 or Latin-1) of the window, or None when it has none."""
@@ -312,20 +434,99 @@ class XConnection:
         value = self.property(win, name, 1)
         if value is None or value[0] != 32 or not value[1]:
             return None
-        return ctypes.c_ulong.from_buffer_copy(value[1][:ctypes.sizeof(ctypes.c_ulong)]).value
+        return int.from_bytes(value[1][:ctypes.sizeof(ctypes.c_long)], sys.byteorder)
+
+    def size(self, win):
+        """(width, height) of the window, or None when it is gone."""
+        try:
+            g = self.window(win).get_geometry()
+        except self._error:
+            return None
+        return g.width, g.height
+
+    def screen_position(self, win, x, y):
+        """Where the window's point (x, y) is on the screen, or None when the window is gone."""
+        try:
+            at = self.window(self.root).translate_coords(self.window(win), x, y)
+        except self._error:
+            return None
+        return at.x, at.y
+
+    def pointer(self, win):
+        """(the top-level window under the pointer, 0 for none; the pointer's place relative to win)."""
+        top = self.window(self.root).query_pointer().child
+        try:
+            at = self.window(win).query_pointer()
+        except self._error:
+            return window_id(top), None
+        return window_id(top), (at.win_x, at.win_y)
 
     def pixels(self, win, x, y, w, h):
         """The raw pixels of a rectangle of a window as the X server holds them, or None when they cannot be read
         (the window is gone or not viewable)."""
-        _x_errors.code = 0
-        image = self.lib.XGetImage(self.dpy, win, x, y, w, h, ctypes.c_ulong(-1).value, _Z_PIXMAP)
-        if not image or _x_errors.code:
-            return None
         try:
-            data = image.contents
-            return ctypes.string_at(data.data, data.bytes_per_line * data.height)
-        finally:
-            self.lib.XDestroyImage(image)
+            return bytes(self.window(win).get_image(x, y, w, h, _xlib().X.ZPixmap, 0xFFFFFFFF).data)
+        except self._error:
+            return None
+
+    def select(self, win, mask):
+        """Asks for the window's events of the mask (its errors are ignored: the window may be gone)."""
+        self.window(win).change_attributes(event_mask=mask)
+
+    def pending(self):
+        """The events the connection has read from the server, without waiting."""
+        events = []
+        while self.dpy.pending_events():
+            events.append(self.dpy.next_event())
+        return events
+
+    def flush(self):
+        self.dpy.flush()
+
+    def sync(self):
+        self.dpy.sync()
+
+
+def window_id(value):
+    """The id of a window as python3-xlib hands it over in an event (an object, or a number), 0 for none."""
+    return value.id if hasattr(value, "id") else int(value or 0)
+
+
+# ---- a session bus spoken to directly (Debian's python3-dbus) -----------------------------------------------------
+
+class BusError(DesktopError):
+    """A method call on a session bus was refused or not answered."""
+
+
+class BusConnection:
+    """A connection of its own to a desktop's session bus (its address, as Desktop.env has it), for method calls
+    with arguments of simple types; the reply is waited for (no main loop: signals are not listened to)."""
+
+    def __init__(self, address, timeout=10.0):
+        import dbus
+        self._dbus = dbus
+        self.timeout = timeout
+        try:
+            self.bus = dbus.bus.BusConnection(address)
+        except dbus.exceptions.DBusException as e:
+            raise BusError(f"could not connect to the session bus {address}: {e.get_dbus_message()}") from None
+
+    def call(self, destination, path, interface, member, signature="", *args):
+        """Calls a method; returns the reply's first value (a string or object path as a str, a number as an int or
+        float), None when it has none."""
+        try:
+            reply = self.bus.call_blocking(destination, path, interface, member, signature, args,
+                                           timeout=self.timeout)
+        except self._dbus.exceptions.DBusException as e:
+            raise BusError(f"{interface}.{member}: {e.get_dbus_message()}") from None
+        if isinstance(reply, tuple):
+            reply = reply[0] if reply else None
+        if isinstance(reply, str):
+            return str(reply)
+        return reply
+
+    def close(self):
+        self.bus.close()
 
 
 class Event:
@@ -364,10 +565,11 @@ class EventLog:
         self.events = []
         self._changed = threading.Condition()
         self._stopping = False
-        lib, dpy = self.x.lib, self.x.dpy
+        X = _xlib().X
+        self._X = X
         self._active_atom = self.x.atom("_NET_ACTIVE_WINDOW")
-        lib.XSelectInput(dpy, self.x.root, _SUBSTRUCTURE_NOTIFY_MASK | _PROPERTY_CHANGE_MASK)
-        lib.XSync(dpy, 0)
+        self.x.select(self.x.root, X.SubstructureNotifyMask | X.PropertyChangeMask)
+        self.x.sync()
         self._thread = threading.Thread(target=self._run, name="x-events", daemon=True)
         self._thread.start()
 
@@ -378,47 +580,52 @@ class EventLog:
             self.x.close()
 
     def _run(self):
-        lib, dpy = self.x.lib, self.x.dpy
-        fd = lib.XConnectionNumber(dpy)
-        event = _XEvent()
+        fd = self.x.fileno()
         while not self._stopping:
-            while lib.XPending(dpy):
-                lib.XNextEvent(dpy, ctypes.byref(event))
+            # Events read during a round trip of the loop (a property read for an event) wait in the connection's
+            # queue, not on the socket: the socket is waited on only once the queue is empty.
+            events = self.x.pending()
+            if not events:
+                select.select([fd], [], [], 0.1)
+                continue
+            for event in events:
                 seen = self._read(event, time.monotonic())
                 if seen is not None:
                     with self._changed:
                         self.events.append(seen)
                         self._changed.notify_all()
-            select.select([fd], [], [], 0.1)
 
     def _read(self, event, t):
+        X = self._X
         kind = event.type
-        if kind in (_MAP_NOTIFY, _UNMAP_NOTIFY, _DESTROY_NOTIFY, _REPARENT_NOTIFY, _CONFIGURE_NOTIFY, _CREATE_NOTIFY):
-            # Each of these begins with the window it was reported on: the root, or a top-level window (a frame),
-            # watched only for the moment the window it holds is mapped inside it.
-            parent = event.xcreatewindow.parent if kind == _CREATE_NOTIFY else event.xmap.event
+        if kind in (X.MapNotify, X.UnmapNotify, X.DestroyNotify, X.ReparentNotify, X.ConfigureNotify, X.CreateNotify):
+            # Each of these is reported on a window: the root, or a top-level window (a frame), watched only for the
+            # moment the window it holds is mapped inside it.
+            parent = window_id(event.parent if kind == X.CreateNotify else event.event)
             if parent != self.x.root:
-                return Event(t, "map inside", parent) if kind == _MAP_NOTIFY else None
-        if kind == _MAP_NOTIFY:
-            return Event(t, "map", event.xmap.window, override_redirect=bool(event.xmap.override_redirect))
-        if kind == _UNMAP_NOTIFY:
-            return Event(t, "unmap", event.xunmap.window)
-        if kind == _DESTROY_NOTIFY:
-            return Event(t, "destroy", event.xdestroywindow.window)
-        if kind == _CONFIGURE_NOTIFY:
+                return Event(t, "map inside", parent) if kind == X.MapNotify else None
+        if kind == X.MapNotify:
+            return Event(t, "map", window_id(event.window), override_redirect=bool(event.override))
+        if kind == X.UnmapNotify:
+            return Event(t, "unmap", window_id(event.window))
+        if kind == X.DestroyNotify:
+            return Event(t, "destroy", window_id(event.window))
+        if kind == X.ConfigureNotify:
             # A top-level window (a frame, or a window no window manager took) moved or resized.
-            return Event(t, "configure", event.xconfigure.window, xy=(event.xconfigure.x, event.xconfigure.y))
-        if kind == _REPARENT_NOTIFY:
-            return Event(t, "reparent", event.xreparent.window, parent=event.xreparent.parent)
-        if kind == _CREATE_NOTIFY and not event.xcreatewindow.override_redirect:
+            return Event(t, "configure", window_id(event.window), xy=(event.x, event.y))
+        if kind == X.ReparentNotify:
+            return Event(t, "reparent", window_id(event.window), parent=window_id(event.parent))
+        if kind == X.CreateNotify and not event.override:
             # Watched for the focus from its creation, before any window manager can give it the focus, and, when it
             # is a frame, for the window it holds being mapped inside it.
-            self.x.lib.XSelectInput(self.x.dpy, event.xcreatewindow.window, _FOCUS_CHANGE_MASK | _SUBSTRUCTURE_NOTIFY_MASK)
-            return Event(t, "create", event.xcreatewindow.window, xy=(event.xcreatewindow.x, event.xcreatewindow.y))
-        if kind == _FOCUS_IN and event.xfocus.mode in (_NOTIFY_NORMAL, _NOTIFY_WHILE_GRABBED) \
-                and event.xfocus.detail != _NOTIFY_POINTER:
-            return Event(t, "focus", event.xfocus.window)
-        if kind == _PROPERTY_NOTIFY and event.xproperty.atom == self._active_atom:
+            self.x.select(window_id(event.window), X.FocusChangeMask | X.SubstructureNotifyMask)
+            # Sent at once: the window manager maps the window inside a new frame moments after making it.
+            self.x.flush()
+            return Event(t, "create", window_id(event.window), xy=(event.x, event.y))
+        if kind == X.FocusIn and event.mode in (X.NotifyNormal, X.NotifyWhileGrabbed) \
+                and event.detail != X.NotifyPointer:
+            return Event(t, "focus", window_id(event.window))
+        if kind == X.PropertyNotify and event.atom == self._active_atom:
             return Event(t, "active", self.x.window_property(self.x.root, "_NET_ACTIVE_WINDOW") or 0)
         return None
 
@@ -443,6 +650,23 @@ class EventLog:
                 if left <= 0:
                     raise DesktopError(f"timed out after {timeout} s waiting for {what}")
                 self._changed.wait(min(left, 0.1))
+
+    def wait_settled(self, win, what=None, timeout=5.0, quiet=SETTLE_QUIET):
+        """Waits until the top-level window `win` (a frame, or a window no window manager took) has not been mapped,
+        moved or resized for `quiet` seconds; DesktopError naming `what` when it is still moving after timeout
+        seconds."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                last = max((e.t for e in self.events if e.window == win
+                            and e.kind in ("map", "map inside", "configure")), default=None)
+                now = time.monotonic()
+                if last is None or now - last >= quiet:
+                    return
+                if now >= deadline:
+                    raise DesktopError(f"timed out after {timeout} s waiting for {what or f'window {win:#x}'} to "
+                                       f"settle (last moved {now - last:.3f} s ago)")
+                self._changed.wait(min(deadline - now, last + quiet - now))
 
     def moves_after_map(self, win, t0):
         """The places the top-level window `win` (a frame, or a window no window manager took) was moved to after it
@@ -494,7 +718,7 @@ class EventLog:
 
 
 class Desktop:
-    def __init__(self, wm="openbox", size=(1280, 1024), dpi=None, env=None, workdir=None):
+    def __init__(self, wm="openbox", size=(1280, 1024), dpi=None, env=None, workdir=None, bus=False):
         if wm not in WINDOW_MANAGERS:
             raise ValueError(f"unknown window manager {wm!r}; one of {WINDOW_MANAGERS}")
         self.wm = wm
@@ -513,7 +737,8 @@ class Desktop:
         self._logs = []
         self._runtime_dir = None
         self._wayland_socket = None
-        self._bus = None  # the session bus of a big desktop's window manager
+        self._bus = None  # the session bus of a big desktop's window manager, or the one asked for
+        self._wants_bus = bus or wm in _ON_A_BUS
         self.home = None  # that desktop's private home folder
         self.events = None  # EventLog of the display
         self.x = None  # XConnection for the checks
@@ -576,7 +801,7 @@ class Desktop:
             if xrdb is None:
                 raise DesktopError("xrdb (x11-xserver-utils) is needed to set Xft.dpi")
             subprocess.run([xrdb, "-merge"], input=f"Xft.dpi: {int(self.dpi)}\n".encode(), env=self.env, check=True)
-        if self.wm in _ON_A_BUS:
+        if self._wants_bus:
             self._start_bus()
         if self.wm in _WM_COMMANDS:
             self._start_wm()
@@ -604,41 +829,11 @@ class Desktop:
     def _start_bus(self):
         """A session bus of this desktop's own, on a socket in its runtime dir; the window manager, the services
         the bus starts for it and the program all talk on it."""
-        read_fd, write_fd = os.pipe()
-        address = f"unix:path={os.path.join(self._runtime_dir, 'bus')}"
-        self._bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", f"--address={address}", f"--print-address={write_fd}"],
-            env=self.env, pass_fds=(write_fd,), stdout=self._log("dbus.log"), stderr=subprocess.STDOUT,
-            start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd, "rb") as pipe:
-            ready, _, _ = select.select([pipe], [], [], 20)
-            line = pipe.readline().decode().strip() if ready else ""
-        if not line:
-            raise DesktopError("the session bus (dbus-daemon) did not start (see dbus.log)")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = line
+        self._bus, self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self._runtime_dir, self.env,
+                                                                            self._log("dbus.log"))
 
     def _start_xvfb(self, log):
-        read_fd, write_fd = os.pipe()
-        w, h = self.size
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_fd,), stdout=self._log(log), stderr=subprocess.STDOUT,
-            start_new_session=True)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
-            server.kill()
-            raise DesktopError(f"Xvfb did not report a display number (see {log})")
-        return server, ":" + number.strip().decode()
+        return start_xvfb(self.size, self._log(log))
 
     def _start_weston(self):
         w, h = self.size
@@ -749,12 +944,7 @@ class Desktop:
         _stop(self._wm)
         self._wm = None
         if self._bus is not None:
-            # The bus and the services it started (they share its process group).
-            try:
-                os.killpg(self._bus.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            _stop(self._bus)
+            stop_bus(self._bus)
             self._bus = None
         if self._server is not None and self._server.poll() is None:
             # weston takes XWayland and its helpers down with it; signal the whole session to be sure.
@@ -780,47 +970,15 @@ class Desktop:
 
     def _strays(self):
         """Processes still running that were started for this desktop (they carry its runtime dir)."""
-        if not self._runtime_dir:
-            return []
-        marker = f"XDG_RUNTIME_DIR={self._runtime_dir}".encode()
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit() or int(entry) == os.getpid():
-                continue
-            try:
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    environ = f.read().split(b"\0")
-                with open(f"/proc/{entry}/stat") as f:
-                    state = f.read().rsplit(")", 1)[1].split()[0]
-            except OSError:
-                continue
-            if marker in environ and state not in ("Z", "X"):
-                found.append(int(entry))
-        return found
+        return strays(self._runtime_dir) if self._runtime_dir else []
 
     def _stop_strays(self):
-        """Stops whatever this desktop started that is still running (a service a bus started and that left its
-        process group, a helper of the window manager): nothing started for a desktop outlives it."""
-        strays = self._strays()
-        if not strays:
+        """Stops whatever this desktop started that is still running: nothing started for a desktop outlives it."""
+        if not self._runtime_dir:
             return
-        names = []
-        for pid in strays:
-            try:
-                with open(f"/proc/{pid}/comm") as f:
-                    names.append(f"{f.read().strip()} ({pid})")
-                os.kill(pid, signal.SIGTERM)
-            except OSError:
-                pass
-        deadline = time.monotonic() + 3
-        while self._strays() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        for pid in self._strays():
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except OSError:
-                pass
-        print(f"note: stopped what the desktop had left running: {', '.join(names)}", flush=True)
+        names = stop_strays(self._runtime_dir)
+        if names:
+            print(f"note: stopped what the desktop had left running: {', '.join(names)}", flush=True)
 
     # ---- running things --------------------------------------------------------------------------------------
 
@@ -889,6 +1047,13 @@ class Desktop:
     def wait_gone(self, win, timeout=5):
         """Waits until the window is no longer viewable (hidden or destroyed)."""
         poll(f"window {win} to go", timeout, lambda: True if not self.is_viewable(win) else None)
+
+    def wait_settled(self, win, timeout=5.0):
+        """Waits until the window stands where the learner sees it: framed (where a window manager frames it) and its
+        frame not moved for SETTLE_QUIET seconds; returns its outer geometry, read after the last move."""
+        frame = self.toplevel_ancestor(win)
+        self.events.wait_settled(frame, f"window {win:#x}", timeout)
+        return self.outer_geometry(win)
 
     def window_name(self, win):
         result = self._run(["xdotool", "getwindowname", str(win)], check=False)
@@ -984,7 +1149,9 @@ class Desktop:
         """An instant press and release at client-relative (x, y): no pause between the two. The pointer is moved
         there first, and the press is sent only when the window is the one under the pointer there (DesktopError
         naming the window that covers the point otherwise); under weston, where input goes through the compositor's
-        host display, only the move comes first."""
+        host display, only the move comes first. A window just shown, or still being placed, is waited for first
+        (_settle)."""
+        self._settle(win)
         cx, cy, _, _ = self.client_geometry(win)
         # (Not --sync: xdotool waits for ever when the pointer is already there. The next xdotool call, a client of
         # its own, is served after this one's motion.)
@@ -1003,6 +1170,19 @@ class Desktop:
                 raise DesktopError(f"the point ({x}, {y}) of window {win:#x} is covered by window "
                                    f"{self.describe(under)}")
         self._input(["mousedown", str(button), "mouseup", str(button)])
+
+    def _settle(self, win, timeout=5.0):
+        """Waits until the window stands where the learner sees it before a click is aimed at it: its frame not
+        mapped or moved for SETTLE_QUIET seconds. A learner's click comes after the window has shown; one sent in
+        the first milliseconds after the map can go to a window the window manager has not finished showing
+        (mutter then takes the press for itself) or to where it stood before the window manager placed it. A
+        window still moving after `timeout` seconds is clicked where it is then."""
+        if self.events is None:
+            return
+        try:
+            self.events.wait_settled(self.toplevel_ancestor(win), f"window {win:#x}", timeout)
+        except DesktopError as e:
+            print(f"note: {e}; clicking it where it is now", flush=True)
 
     def _passing(self, win):
         """An override-redirect window that belongs to no program's client (it has no _NET_WM_PID): the window
@@ -1028,6 +1208,7 @@ class Desktop:
 
     def drag(self, win, x, y, dx, dy, steps=10, pause=0.03):
         """Presses at client-relative (x, y) (a title bar: negative y), moves by (dx, dy) in steps, releases."""
+        self._settle(win)
         cx, cy, _, _ = self.client_geometry(win)
         sx, sy = cx + x, cy + y
         self._input(["mousemove", str(sx), str(sy)])
@@ -1155,3 +1336,30 @@ class Desktop:
         if not m:
             raise DesktopError(f"could not read the pixel at {x},{y}: {out!r}")
         return tuple(int(v) for v in m.groups())
+
+
+def main(argv=None):
+    """`run`: a command on a private desktop, for scripts that are not Python (scripts/check-package.sh)."""
+    import argparse
+    ap = argparse.ArgumentParser(description="Runs a command on a private X desktop and stops everything started "
+                                 "for it afterwards.")
+    sub = ap.add_subparsers(dest="action", required=True)
+    run = sub.add_parser("run", help="run COMMAND with DISPLAY on the desktop; exits with its status")
+    run.add_argument("--wm", default="none", choices=WINDOW_MANAGERS)
+    run.add_argument("--workdir", default=None, help="logs and screenshots (default: a new temporary folder)")
+    run.add_argument("command", nargs=argparse.REMAINDER)
+    args = ap.parse_args(argv)
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        ap.error("no command given")
+    # What bringing the desktop up takes (the checks' own tools, xdotool and the rest, are not needed here).
+    missing = [t for t in dict.fromkeys(_TOOLS_BY_WM[args.wm] + ("xprop", "python3-xlib")) if not installed(t)]
+    if missing:
+        return not_installed(missing, "desktop.py run")
+    with Desktop(wm=args.wm, workdir=args.workdir) as d:
+        print(f"desktop.py: X display {d.display} ({args.wm}), logs in {d.workdir}", flush=True)
+        return subprocess.run(command, env=d.env).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,12 +1,15 @@
 """What the input-method and accessibility checks share: a private D-Bus session, the accessibility bus on it,
 and the program's controls as a screen reader reads them over AT-SPI.
 
-A check calls run_in_private_session() first: it starts itself again under dbus-run-session, so that the input
-method, the accessibility bus and the program it starts talk on a session bus of their own, gone when it ends.
+A check calls run_in_private_session() first: it puts itself on a session bus of its own (the desktop harness's,
+desktop.start_session_bus), so that the input method, the accessibility bus and the program it starts talk on a
+bus of their own, gone when it ends.
 """
 
+import atexit
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,20 +27,32 @@ def unavailable(missing, check):
 
 
 def run_in_private_session():
-    """Runs this script again under dbus-run-session (once); returns in the second run."""
+    """Puts this check on a session bus of its own (desktop.start_session_bus), with a runtime folder of its own:
+    the accessibility bus puts its socket there (without one, in the home folder's cache, where a check running
+    beside this one would take it over). When the check ends, the bus, whatever it started and the folder go."""
     if os.environ.get(_MARK) == os.environ.get("DBUS_SESSION_BUS_ADDRESS", "-"):
         return
-    runner = shutil.which("dbus-run-session")
-    if runner is None:
-        unavailable(["dbus-run-session"], os.path.basename(sys.argv[0]))
-    # A runtime folder of the session's own: the accessibility bus puts its socket there (without one, in the
-    # home folder's cache, where a check running beside this one would take it over). It is removed when the
-    # session ends.
+    if not desktop.installed("dbus-daemon"):
+        unavailable(["dbus-daemon"], os.path.basename(sys.argv[0]))
     runtime = tempfile.mkdtemp(prefix="sorami-session-")
+    os.chmod(runtime, 0o700)
     os.environ["XDG_RUNTIME_DIR"] = runtime
-    script = (f'export {_MARK}="$DBUS_SESSION_BUS_ADDRESS"; "$0" "$@"; status=$?; rm -rf "{runtime}"; '
-              'exit $status')
-    os.execv(runner, [runner, "--", "/bin/sh", "-c", script, sys.executable, *sys.argv])
+    log = open(os.path.join(runtime, "dbus.log"), "wb")
+    bus, address = desktop.start_session_bus(runtime, dict(os.environ), log)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = os.environ[_MARK] = address
+
+    def end():
+        desktop.stop_bus(bus)
+        desktop.stop_strays(runtime)
+        log.close()
+        shutil.rmtree(runtime, ignore_errors=True)
+    atexit.register(end)
+
+    def stop(signum, _frame):
+        # Ends the check through its clean-up.
+        raise SystemExit(128 + signum)
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, stop)
 
 
 def poll(what, timeout, probe, interval=0.1):
@@ -45,16 +60,8 @@ def poll(what, timeout, probe, interval=0.1):
     return desktop.poll(what, timeout, probe, interval, error=AssertionError)
 
 
-class Checks:
-    """One PASS or FAIL line per check; the names of the failed ones kept for the end."""
-
-    def __init__(self):
-        self.failed = []
-
-    def check(self, name, ok, seen):
-        print(f"{'PASS' if ok else 'FAIL'} {name}: {seen}", flush=True)
-        if not ok:
-            self.failed.append(name)
+# One PASS or FAIL line per check, the names of the failed ones kept for the end: the desktop checks' one report.
+Checks = desktop.Report
 
 
 def click_at(desktop, x, y):

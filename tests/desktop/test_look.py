@@ -30,7 +30,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, poll, missing_tools, not_installed  # noqa: E402
+from desktop import Desktop, DesktopError, Failed, Report, poll, missing_tools, not_installed  # noqa: E402
 
 # (with the blank mark a window carries for a moment while another of its caption is up)
 CAPTION = "^:::Sorami \\[Hiragana and Katakana\\]:::(\u2800)?$"  # (a group: xdotool matches bytes)
@@ -73,24 +73,6 @@ GTK_SETTINGS = "[Settings]\ngtk-font-name = Sans 9\n"
 SEAM = 36
 
 SCALES = [(96, 1.0), (120, 1.25), (144, 1.5), (168, 1.75), (192, 2.0)]
-
-
-class Failed(Exception):
-    pass
-
-
-class Report:
-    def __init__(self):
-        self.failures = []
-        self.passes = 0
-
-    def check(self, name, ok, detail):
-        print(f"{'PASS' if ok else 'FAIL'} {name}: {detail}", flush=True)
-        if ok:
-            self.passes += 1
-        else:
-            self.failures.append(name)
-        return ok
 
 
 def rgb(path):

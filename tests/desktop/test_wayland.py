@@ -23,7 +23,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import SKIP, DesktopError, not_installed, poll  # noqa: E402
+from desktop import SKIP, DesktopError, Failed, not_installed, poll  # noqa: E402
 import test_windows as tw  # noqa: E402
 import wayland  # noqa: E402
 
@@ -35,10 +35,6 @@ DECORATION_SIZE = (6, 33)
 # Below the setup window's menu bar: the Easy radio button (in the column the overlays are kept off), the name box.
 SETUP_EASY = (26, 88)
 SETUP_NAME = (291, 285)
-
-
-class Failed(Exception):
-    pass
 
 
 class NativeApp:

@@ -28,7 +28,8 @@ import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, DesktopError, WINDOW_MANAGERS, missing_tools, not_installed, poll  # noqa: E402
+from desktop import (Desktop, DesktopError, Failed, Report, WINDOW_MANAGERS, missing_tools, not_installed,  # noqa: E402,F401
+                     poll)
 
 TITLE = ":::Sorami [Hiragana and Katakana]:::"
 # While another window of its caption is up, a window's X title carries a blank braille cell that keeps KWin from
@@ -81,41 +82,6 @@ MENU_HELP_X = 57
 COUNT_BOX = (109, 269, 41, 21)        # the custom count box: enabled by Custom, framed when focused, its digits
 HIRAGANA_BOX = (208, 88, 121, 25)     # the Hiragana box, ticked or not
 VERDICT_AREA = (285, 188, 130, 34)    # where the Correct and Mistake pictures show (both cover it)
-
-
-
-class Failed(Exception):
-    """A step could not be carried out; the scenario stops and the program is started afresh."""
-
-
-class Report:
-    def __init__(self, desktop, workdir):
-        self.d = desktop
-        self.workdir = workdir
-        self.failures = []
-        self.passes = 0
-
-    def check(self, name, ok, measured, expected):
-        line = f"{'PASS' if ok else 'FAIL'} {name}: measured {measured}, expected {expected}"
-        print(line, flush=True)
-        if ok:
-            self.passes += 1
-        else:
-            self.failures.append(line)
-            self.shot(name)
-        return ok
-
-    def shot(self, name):
-        slug = re.sub(r"[^A-Za-z0-9]+", "-", name).strip("-")[:60]
-        path = os.path.join(self.workdir, f"fail-{len(self.failures):02d}-{slug}.png")
-        try:
-            self.d.screenshot(path)
-            print(f"    screenshot: {path}", flush=True)
-        except Exception as e:  # a screenshot must not hide the failure it was taken for
-            print(f"    (no screenshot: {e})", flush=True)
-
-    def note(self, text):
-        print(f"NOTE {text}", flush=True)
 
 
 def near(a, b, tol=TOLERANCE):

@@ -22,30 +22,30 @@ private /tmp/.X11-unix, so that the number it picks and the sockets behind it, a
 own and no other test's. Input goes through mutter's own seat, as a learner's would: a remote desktop session
 (org.gnome.Mutter.RemoteDesktop on the desktop's session bus, a virtual pointer and keyboard) carries out the
 xdotool commands desktop.Desktop sends (xdotool's own XTEST events would go into XWayland alone, past the
-compositor). The session lasts as long as the bus connection that made it, so a small D-Bus client here holds it.
+compositor). The session lasts as long as the bus connection that made it, so the check holds one of its own
+(desktop.BusConnection).
 
-Standard library only; the tools are Debian's weston, mutter, xwayland, xvfb, xdotool, imagemagick, dbus and
+The tools are Debian's weston, mutter, xwayland, xvfb, xdotool, imagemagick, dbus, python3-dbus, python3-xlib and
 util-linux's unshare.
 """
 
 import glob
 import os
 import re
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import PACKAGES, Desktop, DesktopError, EventLog, XConnection, installed, poll  # noqa: E402
+from desktop import (PACKAGES, BusConnection, BusError, Desktop, DesktopError, EventLog, XConnection,  # noqa: E402
+                     installed, poll)
 
 _QT_WAYLAND = "Qt's Wayland platform"
 _TOOLS = {
     "weston-native": ("Xvfb", "weston", "weston-debug", "xdotool", "import", "compare", "identify", _QT_WAYLAND),
     "mutter-wayland": ("mutter", "Xwayland", "dbus-daemon", "unshare", "mount", "xdotool", "xprop", "xwininfo",
-                       "import", "xlogo", "wmctrl", "libX11"),
+                       "import", "xlogo", "wmctrl", "python3-xlib", "python3-dbus"),
 }
 # The Debian packages of the tools desktop.py does not name (for its not_installed()).
 for _tool, _package in (("weston-debug", "weston"), ("compare", "imagemagick"), ("unshare", "util-linux"),
@@ -233,152 +233,6 @@ class NativeWeston(Desktop):
         return float(result.stderr.split()[0]) / max(1, pixels)
 
 
-# ---- a D-Bus client, for mutter's remote desktop interface ---------------------------------------------------------
-
-class DBusError(DesktopError):
-    pass
-
-
-class _Marshal:
-    """D-Bus wire format (little endian) for the few types the calls here use."""
-
-    def __init__(self):
-        self.data = bytearray()
-
-    def pad(self, n):
-        self.data += b"\0" * (-len(self.data) % n)
-
-    def put(self, sig, value):
-        if sig in "ub":
-            self.pad(4)
-            self.data += struct.pack("<I", int(value))
-        elif sig == "i":
-            self.pad(4)
-            self.data += struct.pack("<i", value)
-        elif sig == "d":
-            self.pad(8)
-            self.data += struct.pack("<d", value)
-        elif sig in "so":
-            raw = value.encode()
-            self.pad(4)
-            self.data += struct.pack("<I", len(raw)) + raw + b"\0"
-        elif sig == "g":
-            raw = value.encode()
-            self.data += bytes([len(raw)]) + raw + b"\0"
-        elif sig == "y":
-            self.data += bytes([value])
-        elif sig == "a{sv}":  # only ever empty here
-            self.pad(4)
-            self.data += struct.pack("<I", 0)
-            self.pad(8)
-        else:
-            raise ValueError(sig)
-
-
-class DBusConnection:
-    """A connection to a session bus through its unix socket, for method calls with simple arguments; standard
-    library only. Replies are read synchronously; signals and other messages are skipped."""
-
-    def __init__(self, address):
-        m = re.match(r"unix:path=([^,]+)", address)
-        if not m:
-            raise DBusError(f"unsupported bus address {address!r}")
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(10)
-        self.sock.connect(m.group(1))
-        self.sock.sendall(b"\0AUTH EXTERNAL " + str(os.geteuid()).encode().hex().encode() + b"\r\n")
-        if not self._line().startswith(b"OK"):
-            raise DBusError("the bus refused the connection")
-        self.sock.sendall(b"BEGIN\r\n")
-        self.serial = 0
-        self._buffer = b""
-        self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello")
-
-    def _line(self):
-        data = b""
-        while not data.endswith(b"\r\n"):
-            chunk = self.sock.recv(1)
-            if not chunk:
-                raise DBusError("the bus closed the connection")
-            data += chunk
-        return data
-
-    def close(self):
-        self.sock.close()
-
-    def _read(self, n):
-        while len(self._buffer) < n:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise DBusError("the bus closed the connection")
-            self._buffer += chunk
-        data, self._buffer = self._buffer[:n], self._buffer[n:]
-        return data
-
-    def call(self, destination, path, interface, member, signature="", *args):
-        """Calls a method; returns the reply's first string or object path argument (or None)."""
-        self.serial += 1
-        body = _Marshal()
-        for sig, value in zip(re.findall(r"a\{sv\}|.", signature), args):
-            body.put(sig, value)
-        fields = _Marshal()
-        for code, sig, value in ((1, "o", path), (2, "s", interface), (3, "s", member), (6, "s", destination),
-                                 (8, "g", signature)):
-            if sig == "g" and not value:
-                continue
-            fields.pad(8)
-            fields.put("y", code)
-            fields.put("g", sig)
-            fields.put(sig, value)
-        header = bytearray(b"l\x01\x00\x01") + struct.pack("<III", len(body.data), self.serial, len(fields.data))
-        message = bytes(header) + bytes(fields.data)
-        message += b"\0" * (-len(message) % 8) + bytes(body.data)
-        self.sock.sendall(message)
-        while True:
-            kind, reply_to, text, fields_sig = self._receive()
-            if reply_to != self.serial:
-                continue
-            if kind == 3:
-                raise DBusError(f"{interface}.{member}: {text}")
-            return text
-
-    def _receive(self):
-        fixed = self._read(16)
-        _, kind, _, _, body_len, _, fields_len = struct.unpack("<cBBBIII", fixed)
-        fields = self._read(fields_len + (-(16 + fields_len) % 8))
-        body = self._read(body_len)
-        reply_to, signature, pos = None, "", 0
-        while pos < fields_len:
-            pos += -pos % 8
-            code, sig_len = fields[pos], fields[pos + 1]
-            sig = fields[pos + 2:pos + 2 + sig_len].decode()
-            pos += 3 + sig_len
-            if sig == "u":
-                pos += -(pos + 16) % 4
-                value = struct.unpack_from("<I", fields, pos)[0]
-                pos += 4
-            elif sig in "so":
-                pos += -(pos + 16) % 4
-                n = struct.unpack_from("<I", fields, pos)[0]
-                value = fields[pos + 4:pos + 4 + n].decode()
-                pos += 5 + n
-            elif sig == "g":
-                n = fields[pos]
-                value = fields[pos + 1:pos + 1 + n].decode()
-                pos += 2 + n
-            else:
-                raise DBusError(f"unexpected header field type {sig!r}")
-            if code == 5:
-                reply_to = value
-            elif code == 8:
-                signature = value
-        text = None
-        if signature[:1] in ("s", "o") and len(body) >= 4:
-            n = struct.unpack_from("<I", body, 0)[0]
-            text = body[4:4 + n].decode(errors="replace")
-        return kind, reply_to, text, signature
-
-
 # ---- GNOME's compositor, headless --------------------------------------------------------------------------------
 
 _NAMESPACE_MARK = "SORAMI_DESKTOP_PRIVATE_NS"
@@ -460,7 +314,7 @@ class MutterHeadless(Desktop):
         self.display, auth = poll("mutter's XWayland display", 60, display_and_cookie, interval=0.1)
         self.input_display = self.display
         self._extra_env["XAUTHORITY"] = auth
-        # The checks' own X connections (libX11, in this process) need the cookie too.
+        # The checks' own X connections (python3-xlib, in this process) need the cookie too.
         os.environ["XAUTHORITY"] = auth
         self.env.update(DISPLAY=self.display, XAUTHORITY=auth, QT_QPA_PLATFORM="xcb")
         poll(f"X server {self.display}", 30,
@@ -470,12 +324,12 @@ class MutterHeadless(Desktop):
         self.events = EventLog(self.display)
         self.x = XConnection(self.display)
         # A remote desktop session on mutter's own seat: a pointer and a keyboard it treats as a learner's.
-        self._bus_connection = DBusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        self._bus_connection = BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
 
         def session():
             try:
                 return self._bus_connection.call(_RD, "/org/gnome/Mutter/RemoteDesktop", _RD, "CreateSession")
-            except DBusError:  # the name is taken a moment after XWayland is up
+            except BusError:  # the name is taken a moment after XWayland is up
                 return None
         self._session = poll("mutter's remote desktop interface", 20, session, interval=0.2)
         self._rd_call("Start")
