@@ -21,7 +21,7 @@ icon_sizes=(32 48 64 128 256)
 build_dir="$here/build-package"
 wait_seconds=20
 
-needed_packages=(cmake make g++ qt6-base-dev libxcb1-dev file dpkg-dev xvfb x11-utils desktop-file-utils appstream)
+needed_packages=(cmake make g++ qt6-base-dev libxcb1-dev file dpkg-dev xvfb x11-utils desktop-file-utils appstream lintian)
 # The desktop checks' harness, which brings the X display (tests/desktop/desktop.py).
 needed_packages+=(python3-xlib)
 # A Wayland compositor with no X server at all, for the start on a Wayland-only session.
@@ -98,6 +98,11 @@ debs=("$build_dir"/"$package"_*.deb)
 { [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || fail "expected one ${package}_*.deb in $build_dir, found: ${debs[*]}"
 deb=${debs[0]}
 echo "Built $deb"
+
+step "Checking the package with lintian"
+# Debian's own checks of a binary package: its control fields, file modes, the manual page as
+# man renders it, the menu entry. An error or a warning fails the check.
+lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in $deb"
 
 step "Checking the package's contents"
 expected="$work/expected" actual="$work/actual"
