@@ -11,13 +11,13 @@
 #include "ui/FastPaths.h"
 #include "ui/common/WindowLook.h"
 #include "ui/desktop/Placement.h"
-#include "ui/desktop/WindowProtocol.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit5.h"
 #include "ui/windows/Unit6.h"
 #include "ui/windows/Unit7.h"
+#include "ui/windows/WindowProtocol.h"
 
 namespace {
 

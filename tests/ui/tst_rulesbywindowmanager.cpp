@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,13 +20,15 @@
 #include "tests/support/TestMain.h"
 #include "ui/common/MessageBox.h"
 #include "ui/desktop/Placement.h"
-#include "ui/desktop/WindowProtocol.h"
+#include "ui/desktop/WestonXwm.h"
+#include "ui/desktop/WindowSystem.h"
 #include "ui/windows/Unit1.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit5.h"
 #include "ui/windows/Unit6.h"
 #include "ui/windows/Unit7.h"
+#include "ui/windows/WindowProtocol.h"
 
 namespace {
 
@@ -95,26 +98,69 @@ private:
 
 // A window manager that shows each window where it chooses and keeps no place the program
 // asks for, as weston's X window manager does; it tells the window nothing, and only asking
-// the window system says where the window stands.
+// the window system says where the window stands: weston's own way of following windows, told
+// where they stand by the test.
 class PlacesOfItsOwn final {
 public:
-    PlacesOfItsOwn()
-    {
-        placement::UseWindowSystemFacts({[] { return true; },
-                                         [this](const QWidget* window) -> std::optional<QPoint> {
-                                             if (const auto it = m_shownAt.constFind(window);
-                                                 it != m_shownAt.cend())
-                                                 return *it;
-                                             return std::nullopt;
-                                         }});
-    }
-    ~PlacesOfItsOwn() { placement::UseWindowSystemFacts({}); }
+    PlacesOfItsOwn() { desktop::Use(std::make_unique<Weston>(m_shownAt)); }
+    ~PlacesOfItsOwn() { desktop::ChooseAgain(); }
     PlacesOfItsOwn(const PlacesOfItsOwn&) = delete;
     PlacesOfItsOwn& operator=(const PlacesOfItsOwn&) = delete;
 
     void Shows(const QWidget* window, QPoint inside) { m_shownAt.insert(window, inside); }
 
 private:
+    // Shows a window it has been told of where it was told, and a window made anew with its
+    // inside a frame's width in from where it was made, saying so once it is shown, as the X
+    // server says a window was mapped.
+    class Weston final : public x11::WestonXwm, public QObject {
+    public:
+        explicit Weston(const QHash<const QWidget*, QPoint>& shownAt)
+            : WestonXwm("Weston WM"), m_shownAt(shownAt)
+        {
+        }
+        std::optional<QPoint> InsideOnScreen(const QWidget* window) const override
+        {
+            if (const auto it = m_shownAt.constFind(window); it != m_shownAt.cend())
+                return *it;
+            if (const auto made = m_madeAt.constFind(window); made != m_madeAt.cend()) {
+                const QMargins frame = placement::FrameOf(window);
+                return *made + QPoint(frame.left(), frame.top());
+            }
+            return std::nullopt;
+        }
+        void PlaceAnew(QWidget* window, QPoint outerTopLeft) override
+        {
+            const bool madeAnew = !window->isVisible();
+            WestonXwm::PlaceAnew(window, outerTopLeft);
+            if (madeAnew) {
+                m_madeAt.insert(window, window->geometry().topLeft());
+                window->installEventFilter(this);
+            }
+        }
+
+    protected:
+        bool Framed(const QWidget*) const override { return true; }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                QPointer<QWidget> shown(static_cast<QWidget*>(watched));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, shown] {
+                        if (shown)
+                            WindowMoved(shown);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        const QHash<const QWidget*, QPoint>& m_shownAt;
+        QHash<const QWidget*, QPoint> m_madeAt;
+    };
+
     QHash<const QWidget*, QPoint> m_shownAt;
 };
 
@@ -419,7 +465,7 @@ void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
     windowManager.Shows(m_run->Form1(), setupSeen);
     deliverEnter(m_run->Form1());
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
-    QCOMPARE(m_run->Form2()->geometry().topLeft(), setupSeen);
+    QTRY_COMPARE(m_run->Form2()->geometry().topLeft(), setupSeen);
 
     const QPoint quizSeen = setupSeen + QPoint(-32, -32);
     windowManager.Shows(m_run->Form2(), quizSeen);

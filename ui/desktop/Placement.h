@@ -5,9 +5,6 @@
 #include <QPoint>
 #include <QSize>
 
-#include <functional>
-#include <optional>
-
 class QScreen;
 class QWidget;
 
@@ -29,8 +26,8 @@ void Track(QWidget* window);
 
 // Puts the outer top-left corner of `window` at `topLeft`, now and, once the window manager
 // has framed the window, again where the frame came out elsewhere; never above or left of the
-// free area of the window's screen. Under a window manager that keeps no place asked for (see
-// x11::WindowManagerIgnoresPlaces) a shown window is left where it is shown, and Qt is told
+// free area of the window's screen. Under a window manager that keeps no place asked for
+// (desktop::WindowSystem::KeepsPlaces) a shown window is left where it is shown, and Qt is told
 // where that is; a hidden one takes the place, which counts when its native window is made.
 void MoveOuter(QWidget* window, QPoint topLeft);
 
@@ -50,16 +47,6 @@ QMargins FrameOf(const QWidget* window);
 
 // The room on `screen` for a window's inside: the free area less the frame `window` gets.
 QSize RoomForInside(const QWidget* window, const QScreen* screen);
-
-// What placement asks the window system: whether its window manager keeps no place the program
-// asks for, and where it has a shown window's inside. Empty answers are the X11 window
-// manager's own (x11::WindowManagerIgnoresPlaces, x11::InsideTopLeft); the tests put a window
-// manager of their own in its place, as the offscreen platform has none.
-struct WindowSystemFacts {
-    std::function<bool()> IgnoresPlaces;
-    std::function<std::optional<QPoint>(const QWidget*)> InsideOnScreen;
-};
-void UseWindowSystemFacts(WindowSystemFacts facts);
 
 // A window whose content shrinks to fit a small screen (the help window's chart). Whoever
 // places such a window has it fit itself to the screen first, as its size follows.

@@ -1,24 +1,16 @@
-// Keeping a locking window above the windows it locks on a Wayland desktop.
+// The Wayland desktop: a locking window kept above the windows it locks.
 #include "ui/desktop/WaylandStacking.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-namespace wayland_stacking {
+namespace desktop {
 
-namespace {
-
-// Qt's Wayland platforms are "wayland" and, with its EGL integration named, "wayland-egl".
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
-} // namespace
-
-void KeepAbove(QWidget* overlay, std::initializer_list<QWidget*> below)
+void WaylandStacking::KeepAbove(QWidget* overlay, const QList<QWidget*>& locked)
 {
-    if (!OnWayland() || overlay == nullptr)
+    if (overlay == nullptr || overlay->isVisible())
         return;
-    for (QWidget* window : below) {
+    for (QWidget* window : locked) {
         if (window == nullptr || window == overlay || !window->isVisible())
             continue;
         // The overlay's native window exists from here on, before its first showing too.
@@ -31,12 +23,10 @@ void KeepAbove(QWidget* overlay, std::initializer_list<QWidget*> below)
     }
 }
 
-void Release(QWidget* overlay)
+void WaylandStacking::Release(QWidget* overlay)
 {
-    if (!OnWayland() || overlay == nullptr)
-        return;
     if (QWindow* handle = overlay->windowHandle())
         handle->setTransientParent(nullptr);
 }
 
-} // namespace wayland_stacking
+} // namespace desktop

@@ -1,7 +1,6 @@
 // The coordinator of the windows: activations, locking, the hand-overs between windows, and ending.
-#include "ui/desktop/WindowProtocol.h"
+#include "ui/windows/WindowProtocol.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,107 +14,39 @@
 
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/ScreenFit.h"
-#include "ui/desktop/WaylandStacking.h"
-#include "ui/desktop/X11Desktop.h"
+#include "ui/desktop/WindowSystem.h"
 
 namespace {
 
 // The about window's place beside the window whose menu opened it.
 const QPoint AboutOffset(150, 80);
 
-// On X11 another program can destroy one of the program's windows outright (xkill-like
-// tools, `xdotool windowclose`), or unmap it behind the window manager's back; Qt sees no close
-// then, and a window it thinks shown is gone. The X protocol's DestroyNotify and UnmapNotify
-// events, as the xcb platform hands them over.
-class NativeWindowsGone final : public QAbstractNativeEventFilter {
-public:
-    explicit NativeWindowsGone(WindowProtocol& protocol) : m_protocol(protocol) {}
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        // DestroyNotify and UnmapNotify begin alike.
-        struct WindowNotify {
-            quint8 responseType;
-            quint8 pad;
-            quint16 sequence;
-            quint32 event;
-            quint32 window;
-        };
-        constexpr quint8 DestroyNotifyType = 17;
-        constexpr quint8 UnmapNotifyType = 18;
-        constexpr quint8 ReparentNotifyType = 21;
-        const auto* notify = static_cast<const WindowNotify*>(message);
-        const quint8 type = notify->responseType & 0x7f;
-        if (type == ReparentNotifyType && notify->event == notify->window) {
-            // Taken out of its frame: the window manager may have died, leaving the frame
-            // extents behind on every window of the program.
-            QMetaObject::invokeMethod(
-                &m_protocol, [] { x11::ForgetFramesOfDeadWindowManager(QGuiApplication::topLevelWindows()); },
-                Qt::QueuedConnection);
-            return false;
-        }
-        if ((type != DestroyNotifyType && type != UnmapNotifyType) || notify->event != notify->window)
-            return false;
-        const auto widgets = QApplication::topLevelWidgets();
-        for (QWidget* window : widgets) {
-            if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle() ||
-                window->winId() != notify->window)
-                continue;
-            QPointer<QWidget> gone(window);
-            // Not while Qt is still handling the event that told of it.
-            if (type == DestroyNotifyType) {
-                QMetaObject::invokeMethod(
-                    &m_protocol,
-                    [this, gone] {
-                        if (gone)
-                            m_protocol.WindowDestroyedFromOutside(gone);
-                    },
-                    Qt::QueuedConnection);
-            } else {
-                QMetaObject::invokeMethod(
-                    &m_protocol,
-                    [this, gone] {
-                        if (gone)
-                            m_protocol.WindowUnmappedFromOutside(gone);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    WindowProtocol& m_protocol;
-};
-
 } // namespace
 
-WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows) {}
+WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows)
+{
+    connect(&desktop::Events(), &desktop::WindowSystemEvents::ChangedFromOutside, this,
+            [this](QWidget* window, desktop::OutsideChange change) {
+                if (change == desktop::OutsideChange::Destroyed)
+                    WindowDestroyedFromOutside(window);
+                else if (change == desktop::OutsideChange::Unmapped)
+                    WindowUnmappedFromOutside(window);
+            });
+}
+
+WindowProtocol::~WindowProtocol() = default;
 
 void WindowProtocol::WindowsBuilt() { Roles().Results->setEnabled(false); }
-
-WindowProtocol::~WindowProtocol()
-{
-    if (m_nativeWindowsGone && qApp)
-        qApp->removeNativeEventFilter(m_nativeWindowsGone.get());
-}
 
 // --- activation ---------------------------------------------------------------------------
 
 void WindowProtocol::WatchActivation(QWidget* window, std::function<void()> handler)
 {
     m_activationHandlers.insert(window, std::move(handler));
-    if (!m_nativeWindowsGone && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        m_nativeWindowsGone = std::make_unique<NativeWindowsGone>(*this);
-        qApp->installNativeEventFilter(m_nativeWindowsGone.get());
-    }
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] {
         m_activationHandlers.remove(window);
         m_showings.remove(window);
-        m_titleMarked.remove(window);
     });
 }
 
@@ -151,42 +82,58 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         // A window shown again becomes active anew.
         if (m_lastActive == window)
             m_lastActive = nullptr;
-        UnmarkTitlesAlone();
+        desktop::Current().Hidden(window, ShownWatched());
         break;
     case QEvent::Close:
         if (RefuseWhileLocked(window, static_cast<QCloseEvent*>(event)))
             return true;
         break;
     case QEvent::Show:
-        ++m_showings[window];
         // Sent before the window is mapped.
+        ++m_showings[window];
         if (FirstShowing(window)) {
             m_shownBefore.insert(window);
             // The setup window is centred at its first showing; from then on it keeps its place.
             if (window == Roles().Setup)
                 placement::CentreOuter(window);
         }
-        MarkTitlesBeside(window);
+        desktop::Current().AboutToShow(window, ShownWatched());
         break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-void WindowProtocol::ShowInPlace(QWidget* window)
+QList<QWidget*> WindowProtocol::ShownWatched() const
 {
-    // Some window managers place a window anew each time it is mapped again; a window the
-    // program shows again comes back where it was.
-    if (!FirstShowing(window))
-        placement::MoveOuter(window, placement::OuterTopLeft(window));
+    QList<QWidget*> shown;
+    for (auto it = m_activationHandlers.keyBegin(); it != m_activationHandlers.keyEnd(); ++it) {
+        if (auto* window = qobject_cast<QWidget*>(*it); window && window->isVisible())
+            shown << window;
+    }
+    return shown;
+}
+
+QPoint WindowProtocol::PlaceOf(const QWidget* window) const { return placement::OuterTopLeft(window); }
+
+void WindowProtocol::Show(QWidget* window, std::optional<QPoint> at)
+{
+    // The one place a window is given at a showing, before it is mapped: a window manager maps
+    // it where it is asked to be when shown, and a place given once it is up would move it under
+    // the learner's eyes. Some window managers place a window anew each time it is mapped
+    // again: a window shown again without a place of its own comes back where it was.
+    if (at)
+        placement::MoveOuter(window, *at);
+    else if (!FirstShowing(window))
+        placement::MoveOuter(window, PlaceOf(window));
     // Sized for the screen it appears on before it is mapped, so it is never seen too large.
     screenfit::FitToScreen(window);
     window->show();
 }
 
-void WindowProtocol::ShowActive(QWidget* window)
+void WindowProtocol::ShowActive(QWidget* window, std::optional<QPoint> at)
 {
-    ShowInPlace(window);
+    Show(window, at);
     window->raise();
     window->activateWindow();
 }
@@ -203,73 +150,22 @@ void WindowProtocol::HandOverFromSplash()
 
 void WindowProtocol::StartQuiz(const std::function<void()>& beginQuiz)
 {
-    // Placed before it is shown too: a window manager maps it where it is asked to be when shown
-    // (and some take no place given once a window is up), and the place step after the quiz has
-    // begun would then move it under the learner's eyes.
-    PlaceQuizAtSetup();
-    ShowActive(Roles().Quiz);
+    // The quiz window shown at the setup window's place, and activated.
+    ShowActive(Roles().Quiz, PlaceOf(Roles().Setup));
     Roles().Setup->hide();
     beginQuiz();
-    PlaceQuizAtSetup();
     emit QuizStarted();
 }
 
 void WindowProtocol::BackToSetup()
 {
-    // Placed before it is shown too, so that it is not seen at its old place first.
-    PlaceSetupAtQuiz();
+    const QPoint quizAt = PlaceOf(Roles().Quiz);
     Roles().Quiz->hide();
-    ShowActive(Roles().Setup);
-    PlaceSetupAtQuiz();
+    // The setup window shown at the quiz window's place, and activated.
+    ShowActive(Roles().Setup, quizAt);
 }
 
-void WindowProtocol::ShowSetupInPlace() { ShowInPlace(Roles().Setup); }
-
-// Each hand-over shows the next window before it hides the last, and most windows share one
-// caption. KWin numbers a window mapped while another window of the program with its caption is
-// up (":::Sorami [Hiragana and Katakana]::: <2>") and keeps the number until the title changes.
-// So, on X11, a window about to be mapped beside others of its caption has them carry a mark
-// the window manager tells apart (a blank braille cell: printable, drawn as nothing), from
-// before the new window is mapped until they are alone with their caption again or shown anew.
-// The windows' own titles, which screen readers read, never change.
-namespace {
-const QChar TitleMark(0x2800);
-}
-
-void WindowProtocol::MarkTitlesBeside(QWidget* shown)
-{
-    if (!x11::Active())
-        return;
-    if (m_titleMarked.remove(shown) && shown->windowHandle())
-        shown->windowHandle()->setTitle(shown->windowTitle());
-    for (auto it = m_activationHandlers.keyBegin(); it != m_activationHandlers.keyEnd(); ++it) {
-        auto* window = qobject_cast<QWidget*>(*it);
-        if (window == nullptr || window == shown || !window->isVisible() || m_titleMarked.contains(window) ||
-            window->windowTitle() != shown->windowTitle() || window->windowHandle() == nullptr)
-            continue;
-        m_titleMarked.insert(window);
-        window->windowHandle()->setTitle(window->windowTitle() + TitleMark);
-    }
-}
-
-void WindowProtocol::UnmarkTitlesAlone()
-{
-    const QSet<QWidget*> marked = m_titleMarked;
-    for (QWidget* window : marked) {
-        if (!window->isVisible())
-            continue; // hidden, it keeps the mark until it is shown again
-        bool alone = true;
-        for (auto it = m_activationHandlers.keyBegin(); it != m_activationHandlers.keyEnd() && alone; ++it) {
-            auto* other = qobject_cast<QWidget*>(*it);
-            alone = other == nullptr || other == window || !other->isVisible() ||
-                    other->windowTitle() != window->windowTitle();
-        }
-        if (alone && window->windowHandle()) {
-            m_titleMarked.remove(window);
-            window->windowHandle()->setTitle(window->windowTitle());
-        }
-    }
-}
+void WindowProtocol::ShowSetupInPlace() { Show(Roles().Setup); }
 
 // --- locking ------------------------------------------------------------------------------
 
@@ -321,35 +217,12 @@ void WindowProtocol::BringOverlayForward()
     if (overlay == nullptr)
         return;
     KeepInFrontOfLocked(overlay);
-    if (QWindow* handle = overlay->windowHandle()) {
-        // Minimised, or sent to another desktop, it would stay out of sight while the windows
-        // it locks wait for it.
-        x11::ToCurrentDesktop(handle);
-        if (overlay->isMinimized() || x11::Iconic(handle))
-            overlay->showNormal();
-    }
-    overlay->raise();
-    overlay->activateWindow();
+    desktop::Current().BringForward(overlay);
 }
 
 void WindowProtocol::KeepInFrontOfLocked(QWidget* overlay)
 {
-    // A locked window the learner set "Always on top" would stand in front of the window
-    // that locks it; that window then stays on top as well, while the other is kept there.
-    bool lockedAbove = false;
-    for (QWidget* window : {Roles().Setup, Roles().Quiz}) {
-        if (window->isVisible() && window->windowHandle() && x11::KeptAbove(window->windowHandle()))
-            lockedAbove = true;
-    }
-    QWindow* handle = overlay->windowHandle();
-    if (handle == nullptr && !lockedAbove)
-        return;
-    if (handle == nullptr) {
-        overlay->winId();
-        handle = overlay->windowHandle();
-    }
-    if (handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint) != lockedAbove)
-        handle->setFlags(handle->flags().setFlag(Qt::WindowStaysOnTopHint, lockedAbove));
+    desktop::Current().KeepAbove(overlay, {Roles().Quiz, Roles().Setup});
 }
 
 void WindowProtocol::LockBeforeShowing(QWidget* overlay)
@@ -368,13 +241,12 @@ void WindowProtocol::OpenHelp(QWidget* opener)
     if (Overlay() != nullptr)
         return;
     QWidget* help = Roles().Help;
-    const bool first = FirstShowing(help);
-    QScreen* screen = first ? opener->screen() : help->screen();
-    screenfit::FitToScreen(help, screen);
-    // Centred once; from then on the window keeps the place it was left at.
-    if (first)
-        placement::CentreOuter(help, screen);
-    wayland_stacking::KeepAbove(help, {opener});
+    // Centred on the opener's screen once; from then on the window keeps the place it was left
+    // at.
+    if (FirstShowing(help)) {
+        screenfit::FitToScreen(help, opener->screen());
+        placement::CentreOuter(help, opener->screen());
+    }
     LockBeforeShowing(help);
     ShowActive(help);
 }
@@ -388,12 +260,11 @@ void WindowProtocol::OpenAbout(QWidget* opener)
     // On a screen too small for the windows (the opener's content scrolled), beside the opener
     // would be partly off the screen: there it is kept whole on the screen. Elsewhere it stands
     // beside the opener wherever the learner has put that.
-    const QPoint beside = placement::OuterTopLeft(opener) + AboutOffset;
+    const QPoint beside = PlaceOf(opener) + AboutOffset;
     if (screenfit::Scrolled(opener))
         placement::MoveOuterOnScreen(about, beside);
     else
         placement::MoveOuter(about, beside);
-    wayland_stacking::KeepAbove(about, {opener});
     LockBeforeShowing(about);
     ShowActive(about);
 }
@@ -403,7 +274,7 @@ void WindowProtocol::CloseOverlay(QWidget* overlay)
     const bool wasActive = overlay->isActiveWindow();
     UnlockSetupAndQuiz();
     overlay->hide();
-    wayland_stacking::Release(overlay);
+    desktop::Current().Release(overlay);
     if (!wasActive)
         return;
     // A desktop that does not refocus would leave no window of the program active.
@@ -421,11 +292,10 @@ void WindowProtocol::OpenResults()
 {
     QWidget* results = Roles().Results;
     results->setEnabled(true);
-    // Placed before it is shown, so it is never seen at another place first.
-    PlaceAtQuiz(results);
-    wayland_stacking::KeepAbove(results, {Roles().Quiz, Roles().Setup});
     KeepInFrontOfLocked(results);
-    ShowActive(results);
+    // At the quiz window's place, given before it is shown, so it is never seen at another
+    // place first.
+    ShowActive(results, PlaceOf(Roles().Quiz));
     Lock(Roles().Setup);
     Lock(Roles().Quiz);
 }
@@ -435,7 +305,7 @@ void WindowProtocol::CloseResults()
     QWidget* setup = Roles().Setup;
     ShowActive(setup);
     Roles().Results->hide();
-    wayland_stacking::Release(Roles().Results);
+    desktop::Current().Release(Roles().Results);
     Unlock(setup);
     Unlock(Roles().Quiz);
 }
@@ -448,19 +318,13 @@ void WindowProtocol::HideSetupAndQuiz()
 
 // --- the shared place ---------------------------------------------------------------------
 
-void WindowProtocol::PlaceQuizAtSetup()
-{
-    placement::MoveOuter(Roles().Quiz, placement::OuterTopLeft(Roles().Setup));
-}
-
-void WindowProtocol::PlaceSetupAtQuiz()
-{
-    placement::MoveOuter(Roles().Setup, placement::OuterTopLeft(Roles().Quiz));
-}
-
 void WindowProtocol::PlaceAtQuiz(QWidget* window)
 {
-    placement::MoveOuter(window, placement::OuterTopLeft(Roles().Quiz));
+    // Shown, the window was given the quiz window's place before it was shown, and holds it:
+    // asked again, it moves only if it no longer stands there.
+    const QPoint quizAt = PlaceOf(Roles().Quiz);
+    if (PlaceOf(window) != quizAt)
+        placement::MoveOuter(window, quizAt);
 }
 
 // --- closing ------------------------------------------------------------------------------
@@ -476,9 +340,7 @@ bool WindowProtocol::RefuseWhileLocked(QWidget* window, QCloseEvent* event)
 
 void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
 {
-    // Qt itself may have replaced the window's native window since (a change of its flags); only
-    // a window whose native window is gone now counts.
-    if (!window->isVisible() || (x11::Active() && !x11::Destroyed(window->windowHandle())))
+    if (!window->isVisible())
         return;
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         // A message box: as if closed by its close button, which answers No (or OK).
@@ -516,7 +378,7 @@ void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
             m_showings.value(overlay) != showing)
             return;
         QWindow* handle = overlay->windowHandle();
-        if (x11::Iconic(handle) || overlay->isMinimized() || !x11::Unmapped(handle))
+        if (desktop::Current().Minimised(overlay) || !desktop::Current().Unmapped(overlay))
             return;
         overlay->close();
         // Shown again, it is mapped afresh.

@@ -2,16 +2,17 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 #include "ui/desktop/WindowSet.h"
 
-class QAbstractNativeEventFilter;
 class QCloseEvent;
 class QEvent;
 class QWidget;
@@ -30,6 +31,8 @@ class QWidget;
 // Real window managers deliver some events late or on their own: an activation can reach a
 // window after the program hid it, a window is framed a moment after it was placed, a locked
 // window can be raised or sent the close command. Each rule here holds against those too.
+// What a window system does that Qt does not say is desktop::WindowSystem's, which this tells
+// what it is about to do and hears from through desktop::Events().
 class WindowProtocol final : public QObject {
     Q_OBJECT
 
@@ -92,6 +95,7 @@ public:
     void HideSetupAndQuiz();
 
     // --- the shared place ---
+    // Holds `window` at the quiz window's place.
     void PlaceAtQuiz(QWidget* window);
 
     // --- closing ---
@@ -120,13 +124,16 @@ protected:
 private:
     // The windows as the parts they play.
     const WindowSet::Roles& Roles() const { return m_windows.AsWidgets; }
-    // Shows a window where it stood when it was last hidden.
-    void ShowInPlace(QWidget* window);
-    // Shows a window the program puts up, in place and in front, and asks the desktop to
-    // activate it.
-    void ShowActive(QWidget* window);
-    void PlaceQuizAtSetup();
-    void PlaceSetupAtQuiz();
+    // Shows a window at `at`, or, with no place given, where it stood when it was last hidden
+    // (the setup window centred at its first showing).
+    void Show(QWidget* window, std::optional<QPoint> at = std::nullopt);
+    // Shows a window the program puts up, at `at` or in place, and in front, and asks the
+    // desktop to activate it.
+    void ShowActive(QWidget* window, std::optional<QPoint> at = std::nullopt);
+    // Where a window stands, frame included: the place the windows share.
+    QPoint PlaceOf(const QWidget* window) const;
+    // The watched windows shown now.
+    QList<QWidget*> ShownWatched() const;
     bool FirstShowing(const QWidget* window) const { return !m_shownBefore.contains(window); }
     void Lock(QWidget* window);
     void Unlock(QWidget* window);
@@ -140,12 +147,8 @@ private:
     void KeepInFrontOfLocked(QWidget* overlay);
     // Locks the setup and quiz windows before `overlay` is shown.
     void LockBeforeShowing(QWidget* overlay);
-    // The window manager's view of the titles of windows that share a caption.
-    void MarkTitlesBeside(QWidget* shown);
-    void UnmarkTitlesAlone();
 
     WindowSet& m_windows;
-    std::unique_ptr<QAbstractNativeEventFilter> m_nativeWindowsGone;
     QHash<QObject*, std::function<void()>> m_activationHandlers;
     // The watched window that was active last. Windows not watched (message boxes, other
     // programs) leave it alone, so coming back from them finds the same window.
@@ -156,6 +159,4 @@ private:
     QSet<const QWidget*> m_shownBefore;
     // How often each watched window has been shown.
     QHash<const QWidget*, int> m_showings;
-    // Windows whose title, as the window manager sees it, carries the mark.
-    QSet<QWidget*> m_titleMarked;
 };

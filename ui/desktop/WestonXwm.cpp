@@ -1,0 +1,89 @@
+// weston's X window manager: its places, and native windows made anew.
+#include "ui/desktop/WestonXwm.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include "ui/desktop/Placement.h"
+
+namespace x11 {
+
+bool IsWestonXwm(const QByteArray& name) { return name == "Weston WM"; }
+
+WestonXwm::WestonXwm(QByteArray name) : X11WindowManagers(true, std::move(name)) {}
+
+QMargins WestonXwm::FrameNow(const QWidget* window) const
+{
+    QMargins frame = X11WindowManagers::FrameNow(window);
+    // Qt hears of no frame on a native window made again, and now and then not on one made for
+    // the first time either: the frame window the window sits in tells.
+    if (frame.isNull())
+        frame = FrameFromParent(window).value_or(QMargins());
+    return frame;
+}
+
+void WestonXwm::PlaceAnew(QWidget* window, QPoint target)
+{
+    const bool borderless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (window->isVisible()) {
+        // A shown window stays where weston has it, and Qt is told where that is.
+        Follow(window);
+        return;
+    }
+    // Only framed windows are made anew: a borderless one is placed where it is made anyway,
+    // and a window with no native window takes a close() without its close event, which the
+    // splash window ends the program with.
+    QWindow* handle = window->windowHandle();
+    if (!borderless && handle != nullptr && handle->handle() != nullptr)
+        handle->destroy();
+    // Made where it will show at the place (where that is not known yet, at the outer corner),
+    // and seen there once shown.
+    const QMargins frame = placement::FrameOf(window);
+    QPoint at = !frame.isNull() && m_landingOffset
+                    ? target + QPoint(frame.left(), frame.top()) - *m_landingOffset
+                    : target;
+    // weston takes a window made at the screen's very corner for one given no place, and puts
+    // it anywhere.
+    if (at.isNull())
+        at = QPoint(1, 1);
+    window->setGeometry(QRect(at, window->size()));
+    if (!borderless)
+        m_madeAt.insert(window, at);
+    else
+        m_madeAt.remove(window);
+}
+
+void WestonXwm::WindowMoved(QWidget* window)
+{
+    Follow(window);
+    X11WindowManagers::WindowMoved(window);
+}
+
+void WestonXwm::Follow(QWidget* window)
+{
+    if (!window->isVisible())
+        return;
+    const std::optional<QPoint> inside = InsideOnScreen(window);
+    if (const auto made = m_madeAt.constFind(window); made != m_madeAt.cend()) {
+        // A window just made stands where it was made, then is framed at the screen's corner,
+        // then moved to where it is shown: only that last place tells where weston shows windows
+        // made at a point, learnt anew at each making.
+        const QMargins frame = placement::FrameOf(window);
+        if (!inside || !Framed(window) || *inside == QPoint(frame.left(), frame.top()))
+            return;
+        // weston puts the inside of a window made at a point within its frame from there;
+        // anything else is a place of its own choosing, which says nothing.
+        const QPoint landed = *inside - *made;
+        if (!PointerHeld() && QGuiApplication::mouseButtons() == Qt::NoButton && landed.x() >= 0 &&
+            landed.y() >= 0 && landed.x() <= frame.left() && landed.y() <= frame.top())
+            m_landingOffset = landed;
+        m_madeAt.erase(made);
+    }
+    // The request for the place the window already has moves nothing; it only ends Qt's belief
+    // in a place never taken.
+    if (inside && *inside != window->geometry().topLeft())
+        window->setGeometry(QRect(*inside, window->size()));
+}
+
+} // namespace x11

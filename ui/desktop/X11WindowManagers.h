@@ -1,0 +1,75 @@
+// The X11 window managers: what they do with the program's windows that Qt does not say.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include "ui/desktop/WindowSystem.h"
+
+class QWindow;
+
+namespace x11 {
+
+// The X11 window managers, and an X server with none: read and asked through the X connection
+// Qt already holds, and heard through the X events Qt hands over. Whether a window manager
+// runs at all, whether it has framed a window (its frame window, _NET_FRAME_EXTENTS),
+// minimised it, keeps it above others or put it on another desktop (WM_STATE, _NET_WM_STATE,
+// _NET_WM_DESKTOP), and the marks some of them need in a title. Corrections follow the
+// server's events: a window's and its frame's ConfigureNotify and MapNotify, the frame
+// extents' PropertyNotify, ReparentNotify when a window manager takes a window into a frame or
+// lets go of it (and when it dies), DestroyNotify and UnmapNotify from other programs.
+class X11WindowManagers : public desktop::WindowSystem, public QAbstractNativeEventFilter {
+public:
+    X11WindowManagers(bool running, QByteArray name);
+    ~X11WindowManagers() override;
+
+    void AboutToShow(QWidget* window, const QList<QWidget*>& shown) override;
+    void Hidden(QWidget* window, const QList<QWidget*>& shown) override;
+    void KeepAbove(QWidget* overlay, const QList<QWidget*>& locked) override;
+    void BringForward(QWidget* overlay) override;
+    bool Minimised(const QWidget* window) const override;
+    bool Unmapped(const QWidget* window) const override;
+
+    bool Frames() const override { return m_running; }
+    bool FramesCome() const override { return m_running; }
+    QMargins FrameNow(const QWidget* window) const override;
+    std::optional<QPoint> InsideOnScreen(const QWidget* window) const override;
+    bool PointerHeld() const override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+protected:
+    // The window manager has `window` inside a frame window of its own now (its parent is not
+    // the root window): only then do frame extents say anything.
+    bool Reparented(const QWidget* window) const;
+    // The frame as the frame window the window sits in has it, for a window manager that sets
+    // no extents.
+    std::optional<QMargins> FrameFromParent(const QWidget* window) const;
+    // The window system moved or framed `window`; told to whoever listens.
+    virtual void WindowMoved(QWidget* window);
+
+private:
+    QWidget* ClientWindow(quint32 id) const;
+    void Later(QWidget* window, std::function<void(QWidget*)> step);
+    void PropertyChanged(QWidget* window, quint32 atom);
+    // The window manager running now, read again after it let go of a window or changed:
+    // another kind chooses the window system anew.
+    void WindowManagerMayHaveChanged();
+
+    const bool m_running;
+    const QByteArray m_name;
+    // The frame windows the program's windows sit in, watched for their own moves.
+    QHash<quint32, QPointer<QWidget>> m_frames;
+    QSet<QWidget*> m_movePending;
+    // What runs later runs only while this window system is the one chosen.
+    QObject m_context;
+};
+
+// The X11 window system for the window manager running now (none, or one of them).
+std::unique_ptr<desktop::WindowSystem> ForWindowManagerRunning();
+
+} // namespace x11
