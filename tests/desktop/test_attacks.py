@@ -542,11 +542,12 @@ def overlay_on(base, which):
         if which == "help" and t.d.wm != "none":
             # The chart covers the setup window where it first opens: the learner drags it up and away so
             # that the window beneath shows (a click or the pointer can reach it). Without a window manager
-            # it cannot be moved; it is put out of sight by the attack.
+            # it cannot be moved; it is put out of sight by the attack. Not right to the screen's corner,
+            # which xfwm4 snaps a window dragged near it to.
             t.d.wait_framed(t.overlay)
             x, y = t.app.outer_xy(t.overlay)
-            if y > 20:
-                t.app.drag_title(t.overlay, 10 - x, 10 - y)
+            if y > 50:
+                t.app.drag_title(t.overlay, 40 - x, 40 - y)
     return setup
 
 
@@ -1309,7 +1310,7 @@ TABLE = [
           wmctrl_state_on_overlay("add,below"), click_brings_overlay_back)
       for base, which in (("quiz", "about"), ("setup", "help"))],
     *[row(f"{which} over the {base} moved off the screen", ("openbox", "xfwm4", "none"), overlay_on(base, which),
-          overlay_moved_off(-400, -300), click_brings_overlay_back)
+          overlay_moved_off(-700, -500), click_brings_overlay_back)
       for base, which in (("quiz", "about"), ("setup", "help"))],
     row("wm killed with about over the quiz", WMS, overlay_on("quiz", "about"), kill_wm, overlay_in_front),
     row("wm killed with about over the quiz, the other started", WMS, overlay_on("quiz", "about"),

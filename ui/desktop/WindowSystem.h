@@ -67,6 +67,11 @@ public:
     // Whether the window manager has `window` minimised, or it is off the screen altogether.
     virtual bool Minimised(const QWidget* window) const;
     virtual bool Unmapped(const QWidget* window) const;
+    // Whether anything may minimise a window: a window unmapped where nothing does is gone.
+    virtual bool Minimises() const { return false; }
+    // Whether `overlay` stands in front of every one of `windows` now, as the window system stacks
+    // them. Where it says nothing of its stacking, a window brought forward is taken to be there.
+    virtual bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const;
 
     // --- what placement asks ---
     // Whether windows are framed at all, and whether a window's frame comes a while after it is

@@ -33,6 +33,8 @@ public:
     void BringForward(QWidget* overlay) override;
     bool Minimised(const QWidget* window) const override;
     bool Unmapped(const QWidget* window) const override;
+    bool Minimises() const override { return m_running; }
+    bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const override;
 
     bool Frames() const override { return m_running; }
     bool FramesCome() const override { return m_running; }
