@@ -70,7 +70,8 @@ public:
     // Whether anything may minimise a window: a window unmapped where nothing does is gone.
     virtual bool Minimises() const { return false; }
     // Whether `overlay` stands in front of every one of `windows` now, as the window system stacks
-    // them. Where it says nothing of its stacking, a window brought forward is taken to be there.
+    // them, on the desktop the learner is on. Where it says nothing of its stacking, a window
+    // brought forward is taken to be there.
     virtual bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const;
 
     // --- what placement asks ---

@@ -321,6 +321,9 @@ bool X11WindowManagers::InFront(const QWidget* overlay, const QList<QWidget*>& w
     xcb_connection_t* c = connection();
     if (!c || overlay->windowHandle() == nullptr)
         return true;
+    // On another desktop it stands in front of nothing the learner sees.
+    if (otherDesktop(c, idOf(overlay)))
+        return false;
     const xcb_window_t root = rootWindow(c);
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)

@@ -117,10 +117,8 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         // Its native window exists by now: presses on it are heard of there.
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
-        if (window == Roles().Help || window == Roles().About || window == Roles().Results) {
+        if (window == Roles().Help || window == Roles().About || window == Roles().Results)
             m_passiveForwards = 0;
-            desktop::Current().KeepAbove(window, LockedShown());
-        }
         break;
     case QEvent::Move:
     case QEvent::WindowStateChange:
@@ -226,8 +224,10 @@ void WindowProtocol::LockSetupAndQuiz()
     Lock(Roles().Quiz);
 }
 
-void WindowProtocol::LockBeforeShowing()
+void WindowProtocol::LockBeforeShowing(QWidget* overlay)
 {
+    // Kept above the windows it locks from its showing on.
+    desktop::Current().KeepAbove(overlay, LockedShown());
     // The overlay's own activation locks the windows too, but the window manager may bring it
     // late: keys typed ahead meanwhile (a menu opened and an item chosen) would still reach
     // the windows beneath and could open a second overlay.
@@ -272,7 +272,7 @@ void WindowProtocol::OpenHelp(QWidget* opener)
         screenfit::FitToScreen(help, opener->screen());
         placement::CentreOuter(help, opener->screen());
     }
-    LockBeforeShowing();
+    LockBeforeShowing(help);
     ShowActive(help);
 }
 
@@ -290,7 +290,7 @@ void WindowProtocol::OpenAbout(QWidget* opener)
         placement::MoveOuterOnScreen(about, beside);
     else
         placement::MoveOuter(about, beside);
-    LockBeforeShowing();
+    LockBeforeShowing(about);
     ShowActive(about);
 }
 
@@ -317,6 +317,7 @@ void WindowProtocol::OpenResults()
 {
     QWidget* results = Roles().Results;
     results->setEnabled(true);
+    desktop::Current().KeepAbove(results, LockedShown());
     // At the quiz window's place, given before it is shown, so it is never seen at another
     // place first.
     ShowActive(results, PlaceOf(Roles().Quiz));

@@ -154,8 +154,8 @@ private:
     void KeepOverlayReachableSoon(bool asked);
     // The setup and quiz windows shown now: the ones an overlay locks.
     QList<QWidget*> LockedShown() const;
-    // Locks the setup and quiz windows before an overlay is shown.
-    void LockBeforeShowing();
+    // Keeps `overlay` above the setup and quiz windows, and locks them, before it is shown.
+    void LockBeforeShowing(QWidget* overlay);
 
     WindowSet& m_windows;
     QHash<QObject*, std::function<void()>> m_activationHandlers;
