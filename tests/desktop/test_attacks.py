@@ -1,7 +1,8 @@
 """Attacks on the running program from outside it, one row each: the setup, the attack, and the state the learner
 must be able to reach afterwards.
 
-usage: test_attacks.py --program build/ui/sorami --wm openbox|metacity|none|weston --workdir DIR [--only a,b]
+usage: test_attacks.py --program build/ui/sorami --wm openbox|metacity|kwin|mutter|xfwm4|none|weston --workdir DIR
+                       [--only a,b]
 
 Every row runs on a desktop of its own (a fresh X server, the program started afresh) and ends with the program
 ended the learner's way, File > Quit answered Yes, with exit status 0, unless the row's attack ends it. The state
@@ -9,13 +10,15 @@ checked afterwards: no window locked with no way back, none hidden or unreachabl
 program ends only by its own ways.
 
 The rows (TABLE, at the end): the window manager killed, replaced (--replace) or started after the program;
-message boxes and the setup and quiz windows destroyed by another client (xdotool windowclose); help and about
-unmapped, minimised, sent to another desktop, or opened under a setup window kept above; a window manager that
-gives a new window no focus, which leaves the splash inactive until the learner clicks it; focus following the
+message boxes and the setup and quiz windows destroyed or unmapped by another client (xdotool windowclose,
+windowunmap), a box minimised; help and about unmapped, minimised, sent to another desktop, kept below, moved off
+the screen, opened (twice) under a window kept above, or up while the window manager is killed; a window manager
+that gives a new window no focus, which leaves the splash inactive until the learner clicks it; focus following the
 mouse with the pointer resting on a locked window; menu keys typed ahead in one burst; screens from 640x480 to
 1366x768 at QT_SCALE_FACTOR 1, 1.25 and 2; a hostile environment (LANG, HOME, XDG_RUNTIME_DIR); and under
-weston, where XWayland's positions are not where the compositor shows windows, menus and the setup window's
-place measured on the compositor's output (rows of a window's own picture looked for in a picture of it).
+weston, where XWayland's positions are not where the compositor shows windows, menus, the setup window's place
+and About then Help chosen at once measured on the compositor's output (rows of a window's own picture looked for
+in a picture of it). KWin, mutter and xfwm4 run the rows of what another program does to the windows.
 
 Every check prints "PASS name: measured ..., expected ..." or "FAIL ..."; every row a line "ROW name: PASS|FAIL
 in N s". Exit status: 0 all passed, 1 some check failed, 77 a needed tool is not installed (1 instead when the
@@ -103,6 +106,9 @@ class AttackDesktop(Desktop):
                                 start_new_session=True)
 
     def _start_wm(self):
+        if self.wm not in WMS:
+            # The big desktops' window managers, on their session bus, as Desktop starts them.
+            return super()._start_wm()
         self._wm = self._spawn_wm(self.wm)
         self._wait_wm_check(15)
 
@@ -545,11 +551,12 @@ def overlay_on(base, which):
         if which == "help" and t.d.wm != "none":
             # The chart covers the setup window where it first opens: the learner drags it up and away so
             # that the window beneath shows (a click or the pointer can reach it). Without a window manager
-            # it cannot be moved; it is put out of sight by the attack.
+            # it cannot be moved; it is put out of sight by the attack. Not right to the screen's corner,
+            # which xfwm4 snaps a window dragged near it to.
             t.d.wait_framed(t.overlay)
             x, y = t.app.outer_xy(t.overlay)
-            if y > 20:
-                t.app.drag_title(t.overlay, 10 - x, 10 - y)
+            if y > 50:
+                t.app.drag_title(t.overlay, 40 - x, 40 - y)
     return setup
 
 
@@ -606,11 +613,16 @@ def start_wm_late(t):
     t.d.start_wm(t.row.options["late_wm"])
 
 
-def windowclose(target):
+def xdotool_on(command, target):
+    """`xdotool command <window>` run on the box, the setup or the quiz window."""
     def attack(t):
         win = {"box": t.box, "setup": t.app.setup, "quiz": t.quiz}[target]
-        t.d._run(["xdotool", "windowclose", str(win)])
+        t.d._run(["xdotool", command, str(win)])
     return attack
+
+
+def windowclose(target):
+    return xdotool_on("windowclose", target)
 
 
 def out_of_sight(*command):
@@ -680,6 +692,46 @@ def key_burst(t):
     t.d.focus(t.app.setup)
     t.d._input(["key", "--delay", "0", "Alt_L", "Right", "Down", "Down", "Return", "Alt_L", "Right", "Down",
                 "Return"])
+
+
+def locked_window(base):
+    """The setup window, or the quiz window with a quiz running: the window an overlay will lock."""
+    def setup(t):
+        if base == "quiz":
+            in_quiz(t)
+        else:
+            at_setup(t)
+        t.locked = t.quiz if base == "quiz" else t.app.setup
+    return setup
+
+
+def kept_above_overlay_twice(which):
+    """The locked window set "Always on top"; the overlay opened, closed with a click, and opened again."""
+    def attack(t):
+        d, app, locked = t.d, t.app, t.locked
+        d._run(["wmctrl", "-i", "-r", hex(locked), "-b", "add,above"])
+        poll("the window's state to say above", 5,
+             lambda: True if "_NET_WM_STATE_ABOVE" in d.net_wm_state(locked) else None)
+        menu = app.quiz_menu_height(locked) if locked == t.quiz else None
+        t.which = which
+        first = app.open_overlay(locked, which, menu)
+        app.close_overlay(first, which)
+        t.overlay = app.open_overlay(locked, which, menu)
+    return attack
+
+
+def wmctrl_state_on_overlay(change):
+    """`wmctrl -b change` on the overlay (add,below; add,hidden ...)."""
+    def attack(t):
+        t.d._run(["wmctrl", "-i", "-r", hex(t.overlay), "-b", change])
+    return attack
+
+
+def overlay_moved_off(x, y):
+    """The overlay moved by another program to (x, y), mostly off the screen."""
+    def attack(t):
+        t.d._run(["xdotool", "windowmove", str(t.overlay), str(x), str(y)])
+    return attack
 
 
 # ---- expected states -----------------------------------------------------------------------------------------
@@ -914,6 +966,21 @@ def click_brings_overlay_back(t):
     except DesktopError:
         state = overlay_shown_above(t)
     t.require(f"a click on the locked window brings the {t.which} back", state == expected,
+              "shown={} above={} on-screen={} not-hidden={}".format(*state),
+              "shown=True above=True on-screen=True not-hidden=True")
+    close_overlay_and_go_on(t)
+
+
+def overlay_in_front(t):
+    """The overlay shown, above the locked window, on the screen and not hidden, without a click on anything; then
+    a click on it closes it (its first click is not lost) and the program goes on."""
+    expected = (True, True, True, True)
+    try:
+        state = poll(f"the {t.which} window in front", 4,
+                     lambda: (lambda s: s if s == expected else None)(overlay_shown_above(t)))
+    except DesktopError:
+        state = overlay_shown_above(t)
+    t.require(f"the {t.which} is in front of the window it locks", state == expected,
               "shown={} above={} on-screen={} not-hidden={}".format(*state),
               "shown=True above=True on-screen=True not-hidden=True")
     close_overlay_and_go_on(t)
@@ -1211,6 +1278,77 @@ def weston_choose_and_start(t):
     return sx, sy
 
 
+def weston_menu_item(t, win, title_x, downs, opens=True, at=None):
+    """A menu title clicked where the window shows on weston's output (`at`, where an overlay may cover the window's
+    middle, else looked for), then its item number `downs` picked by keys; with opens=False (a locked window,
+    whose menu bar takes no click) the keys are sent at once."""
+    d, app = t.d, t.app
+    menu = app.menu if win == app.setup else app.quiz_menu_height(win)
+    wx, wy = at or on_output(d, win)
+    before = mapped_children(d)
+    output_click(d, wx + title_x, wy + menu // 2)
+    if opens:
+        poll("the menu to open", 4, lambda: True if mapped_children(d) - before else None)
+    d.key(*(["Down"] * downs), "Return")
+
+
+def weston_close_about(t, about):
+    """A click on the about window's picture where it shows on weston's output; True once it has gone."""
+    d = t.d
+    at = on_output(d, about, timeout=4)
+    f = d.client_geometry(about)[2] / ABOUT_WIDTH
+    output_click(d, at[0] + round(ABOUT_PICTURE[0] * f), at[1] + round(ABOUT_PICTURE[1] * f))
+    try:
+        d.wait_gone(about, 5)
+        return True
+    except DesktopError:
+        return False
+
+
+def weston_about_then_help(t):
+    """Help > About..., then at once Help > Help... on the same window; the about window closed by a click, and
+    the same again."""
+    d = t.d
+    t.which = "about"
+    at = t.locked_at = on_output(d, t.locked)
+    for attempt in (1, 2):
+        weston_menu_item(t, t.locked, MENU_HELP_X, 1, at=at)
+        weston_menu_item(t, t.locked, MENU_HELP_X, 2, opens=False, at=at)
+        try:
+            t.overlay = d.wait_window(ABOUT, 6)
+        except DesktopError:
+            t.require("About opens", False, "no about window up 6 s after Help > About...", "the about window up")
+        if attempt == 1:
+            try:
+                closed = weston_close_about(t, t.overlay)
+            except DesktopError as e:
+                closed = str(e)
+            t.require("the first about window closes with a click on it", closed is True, closed, True)
+
+
+def weston_overlay_in_front(t):
+    """The overlay shows on weston's output (its own picture is seen there, not covered), before any click and
+    after a click on the locked window; a click on it there closes it; the program goes on and ends by File >
+    Quit."""
+    d, app = t.d, t.app
+    for when in ("before any click", "after a click on the locked window"):
+        if when.startswith("after"):
+            lh = d.client_geometry(t.locked)[3]
+            output_click(d, t.locked_at[0] + 4, t.locked_at[1] + lh - 6)
+        try:
+            at = on_output(d, t.overlay, timeout=4)
+        except DesktopError:
+            at = None
+        t.require(f"the {t.which} shows in front on the output, {when}", at is not None,
+                  at if at is not None else "not seen on the output", "seen on the output")
+    closed = weston_close_about(t, t.overlay)
+    t.require(f"a click on the {t.which} on the output closes it", closed, "closed" if closed else "still shown",
+              "closed")
+    if t.locked != app.setup:
+        app.finish_quiz()
+    quit_cleanly(t)
+
+
 def weston_rounds_keep_setup(t, rounds=5):
     """Five quizzes of one (start, answer, Enter on the results): the setup window comes back where it was on
     the output each time, all of it on the output."""
@@ -1259,6 +1397,10 @@ def weston_quiz_at_setup_place(t):
 
 WMS = ("openbox", "metacity")
 ALL = ("openbox", "metacity", "none")
+# The big desktops' window managers, each on a session bus of its own (desktop.py).
+BIG = ("kwin", "mutter", "xfwm4")
+FRAMED = WMS + BIG
+EVERY = ALL + BIG
 # Screens from 640x480 to 1366x768 at scales 1, 1.25 and 2, spread over the desktops: each size and scale
 # framed by openbox and by metacity, and without frames; the two too small for the windows as they are built
 # (where their pictures scroll) on all three.
@@ -1294,6 +1436,18 @@ TABLE = [
     row("quit confirmations answered No, 500 times", ("openbox",), at_setup, nothing, quit_refused_again_and_again),
     row("setup window destroyed", ALL, at_setup, windowclose("setup"), ends_cleanly),
     row("quiz window destroyed", ALL, in_quiz, windowclose("quiz"), ends_cleanly),
+    # -- native windows unmapped or minimised from outside: a message box counts as closed, a lost setup or
+    # quiz window ends the program --
+    row("quit confirmation unmapped", EVERY, box_up("quit"), xdotool_on("windowunmap", "box"),
+        box_counts_as("quit")),
+    row("Main Menu confirmation unmapped", EVERY, box_up("main menu"), xdotool_on("windowunmap", "box"),
+        box_counts_as("main menu")),
+    row("Can't Start box unmapped", EVERY, box_up("can't start"), xdotool_on("windowunmap", "box"),
+        box_counts_as("can't start")),
+    row("quit confirmation minimised", ("metacity",), box_up("quit"), xdotool_on("windowminimize", "box"),
+        box_counts_as("quit")),
+    row("setup window unmapped", EVERY, at_setup, xdotool_on("windowunmap", "setup"), ends_cleanly),
+    row("quiz window unmapped", EVERY, in_quiz, xdotool_on("windowunmap", "quiz"), ends_cleanly),
     # -- an overlay put out of sight --
     *[row(f"{which} unmapped", ALL, overlay_on("setup", which), unmap_overlay, unmapped_counts_as_closed)
       for which in ("help", "about")],
@@ -1305,6 +1459,19 @@ TABLE = [
     # -- a window manager that gives a new window no focus --
     row("the splash left inactive waits for its activation", ("openbox",), splash_unfocused, nothing,
         handover_waits_for_activation, focus_new=False),
+    # -- an overlay kept out of reach: a locked window kept above, an overlay kept below or moved off the
+    # screen, the window manager gone --
+    *[row(f"{base} kept above, {which} opened twice", FRAMED, locked_window(base), kept_above_overlay_twice(which),
+          overlay_in_front) for base, which in (("setup", "about"), ("quiz", "help"))],
+    *[row(f"{which} over the {base} kept below", FRAMED, overlay_on(base, which),
+          wmctrl_state_on_overlay("add,below"), click_brings_overlay_back)
+      for base, which in (("quiz", "about"), ("setup", "help"))],
+    *[row(f"{which} over the {base} moved off the screen", ("openbox", "xfwm4", "none"), overlay_on(base, which),
+          overlay_moved_off(-700, -500), click_brings_overlay_back)
+      for base, which in (("quiz", "about"), ("setup", "help"))],
+    row("wm killed with about over the quiz", WMS, overlay_on("quiz", "about"), kill_wm, overlay_in_front),
+    row("wm killed with about over the quiz, the other started", WMS, overlay_on("quiz", "about"),
+        kill_wm_start_other, overlay_in_front),
     # -- focus follows the mouse --
     *[row(f"sloppy focus, pointer on the {base} locked by {which}", WMS, overlay_on(base, which),
           rest_pointer_on_locked, overlay_stays_in_front, sloppy=True)
@@ -1333,6 +1500,8 @@ TABLE = [
         weston_rounds_keep_setup),
     row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
         weston_quiz_at_setup_place),
+    *[row(f"About then at once Help on the {base}, twice", ("weston",), locked_window(base), weston_about_then_help,
+          weston_overlay_in_front) for base in ("setup", "quiz")],
 ]
 
 
@@ -1419,7 +1588,7 @@ def run_row(program, wm, rw, workdir):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--program", required=True)
-    ap.add_argument("--wm", required=True, choices=("openbox", "metacity", "none", "weston"))
+    ap.add_argument("--wm", required=True, choices=("openbox", "metacity", "none", "weston") + BIG)
     ap.add_argument("--workdir", required=True)
     ap.add_argument("--only", default="", help="comma-separated parts of row names; rows matching any run")
     args = ap.parse_args()

@@ -967,6 +967,21 @@ Expectation Session::overlayAction(Phase phase)
         }
         QWidget* target = controls.at(pick(static_cast<int>(controls.size())));
         e.action = QStringLiteral("click the locked %1.%2").arg(locked->objectName(), target->objectName());
+        // An overlay left where less than a quarter of it, across or down, is on the screen (the
+        // about window beside an opener at the screen's edge) comes whole onto the screen at the
+        // learner's click; nothing else changes.
+        QWidget* up = form5()->isVisible() ? static_cast<QWidget*>(form5()) : static_cast<QWidget*>(form3());
+        const QRect outer = up->frameGeometry();
+        const QRect seen = up->screen()->availableGeometry() & outer;
+        if (up->isVisible() && (seen.width() * 4 < outer.width() || seen.height() * 4 < outer.height())) {
+            e.unchanged = false;
+            e.check = [up] {
+                return up->screen()->availableGeometry().contains(up->frameGeometry())
+                           ? QString()
+                           : QStringLiteral("the %1 out of reach stayed at %2")
+                                 .arg(up->objectName(), pointText(up->pos()));
+            };
+        }
         click(target);
         return e;
     }

@@ -507,7 +507,7 @@ void TestRulesByWindowManager::overlayDestroyedFromOutside()
         gone = openOverlay(which, QStringLiteral("setup"));
         QVERIFY(gone);
     }
-    m_run->Protocol().WindowDestroyedFromOutside(gone);
+    emit desktop::Events().ChangedFromOutside(gone, desktop::OutsideChange::Destroyed);
     QCOMPARE(m_run->VisibleWindows(), QStringLiteral("Form1"));
     QVERIFY(m_run->Form1()->isEnabled());
     QVERIFY(m_run->Form2()->isEnabled());

@@ -14,6 +14,7 @@
 
 #include "ui/desktop/Placement.h"
 #include "ui/desktop/ScreenFit.h"
+#include "ui/desktop/WindowSystem.h"
 
 namespace {
 
@@ -46,7 +47,33 @@ protected:
             placement::CentreOuter(this, screen);
         }
     }
+
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        // Minimised, by the window manager or anyone through it: out of reach (runBox).
+        if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
 };
+
+// Runs the box until it is answered, or until it is out of the learner's reach: another
+// program destroys or unmaps it, or the window manager minimises it (a box has no taskbar entry
+// of its own, so nothing would bring it back). Out of reach it counts as closed by its close
+// button, which answers No (or OK), and the program goes on.
+void runBox(QMessageBox& box)
+{
+    const QMetaObject::Connection outside = QObject::connect(
+        &desktop::Events(), &desktop::WindowSystemEvents::ChangedFromOutside, &box,
+        [&box](QWidget* window, desktop::OutsideChange change) {
+            if (window == &box && box.isVisible() &&
+                (change == desktop::OutsideChange::Destroyed || change == desktop::OutsideChange::Unmapped ||
+                 change == desktop::OutsideChange::Minimised))
+                box.reject();
+        });
+    box.exec();
+    QObject::disconnect(outside);
+}
 
 std::unique_ptr<QMessageBox> makeBox(QWidget* parent)
 {
@@ -111,7 +138,7 @@ void MessageBox::Information(QWidget* parent, const QString& text)
         return;
     }
     auto box = BuildInformation(parent, text);
-    box->exec();
+    runBox(*box);
 }
 
 bool MessageBox::Confirm(QWidget* parent, const QString& question)
@@ -125,7 +152,7 @@ bool MessageBox::Confirm(QWidget* parent, const QString& question)
         return yes;
     }
     auto box = BuildConfirmation(parent, question);
-    box->exec();
+    runBox(*box);
     return AnsweredYes(*box);
 }
 

@@ -1,6 +1,7 @@
 // weston's X window manager: its places, and native windows made anew.
 #include "ui/desktop/WestonXwm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +13,18 @@ namespace x11 {
 bool IsWestonXwm(const QByteArray& name) { return name == "Weston WM"; }
 
 WestonXwm::WestonXwm(QByteArray name) : X11WindowManagers(true, std::move(name)) {}
+
+void WestonXwm::BringForward(QWidget* overlay)
+{
+    if (overlay->isVisible() && !overlay->isMinimized() &&
+        !InFront(overlay, QApplication::topLevelWidgets())) {
+        const QPoint at = placement::OuterTopLeft(overlay);
+        overlay->hide();
+        PlaceAnew(overlay, at);
+        overlay->show();
+    }
+    X11WindowManagers::BringForward(overlay);
+}
 
 QMargins WestonXwm::FrameNow(const QWidget* window) const
 {

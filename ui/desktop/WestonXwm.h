@@ -25,10 +25,16 @@ bool IsWestonXwm(const QByteArray& name);
 // width up and left of the window, so the window would creep off the screen one showing at a
 // time). So a hidden window gives up its native window when it is placed, and its next showing
 // makes a new one at the place.
+//
+// It takes neither a raise nor an activation from a client (a restacking request, or
+// _NET_ACTIVE_WINDOW): weston puts a window in front only when the learner clicks it, or when
+// it is mapped. So a window that must come in front of another the learner clicked is mapped
+// anew, at its place.
 class WestonXwm : public X11WindowManagers {
 public:
     explicit WestonXwm(QByteArray name);
 
+    void BringForward(QWidget* overlay) override;
     QMargins FrameNow(const QWidget* window) const override;
     bool KeepsPlaces() const override { return false; }
     void PlaceAnew(QWidget* window, QPoint outerTopLeft) override;

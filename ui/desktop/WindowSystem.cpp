@@ -98,6 +98,8 @@ bool WindowSystem::Minimised(const QWidget* window) const { return window->isMin
 
 bool WindowSystem::Unmapped(const QWidget*) const { return false; }
 
+bool WindowSystem::InFront(const QWidget*, const QList<QWidget*>&) const { return true; }
+
 QMargins WindowSystem::FrameNow(const QWidget* window) const
 {
     const QWindow* handle = window->windowHandle();

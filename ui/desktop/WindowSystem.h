@@ -69,6 +69,12 @@ public:
     // Whether the window manager has `window` minimised, or it is off the screen altogether.
     virtual bool Minimised(const QWidget* window) const;
     virtual bool Unmapped(const QWidget* window) const;
+    // Whether anything may minimise a window: a window unmapped where nothing does is gone.
+    virtual bool Minimises() const { return false; }
+    // Whether `overlay` stands in front of every one of `windows` now, as the window system stacks
+    // them, on the desktop the learner is on. Where it says nothing of its stacking, a window
+    // brought forward is taken to be there.
+    virtual bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const;
 
     // `window` will be shown a while from now: what the window system can say of it only after a
     // round trip (the frame it will get) is asked for now.

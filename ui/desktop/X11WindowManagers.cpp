@@ -113,6 +113,52 @@ bool hasState(xcb_connection_t* c, xcb_window_t id, const char* state)
     return false;
 }
 
+// Puts `state` on the window or takes it off. A window the window manager has taken is asked
+// for through the window manager; one it has not (not yet mapped, or none runs) carries it
+// in the property it is mapped with, which Qt keeps when it maps the window.
+void setState(xcb_connection_t* c, xcb_window_t id, const char* state, bool on)
+{
+    if (id == XCB_WINDOW_NONE || hasState(c, id, state) == on)
+        return;
+    const xcb_atom_t wanted = atom(c, state);
+    if (!items(c, id, "WM_STATE").empty()) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = on ? 1 : 0; // add or remove
+        message.data.data32[1] = wanted;
+        message.data.data32[3] = 1; // asked by an application
+        xcb_send_event(c, 0, rootWindow(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        std::vector<quint32> states = items(c, id, "_NET_WM_STATE");
+        if (on)
+            states.push_back(wanted);
+        else
+            states.erase(std::remove(states.begin(), states.end(), wanted), states.end());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            static_cast<quint32>(states.size()), states.data());
+    }
+    xcb_flush(c);
+}
+
+// The child of the root window that holds `id`: the window manager's frame, or the window.
+xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t id)
+{
+    for (int depth = 0; id != XCB_WINDOW_NONE && depth < 16; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root)
+            return id;
+        id = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 bool iconic(xcb_connection_t* c, xcb_window_t id)
 {
     constexpr quint32 IconicState = 3;
@@ -244,23 +290,21 @@ void X11WindowManagers::Hidden(QWidget*, const QList<QWidget*>& shown)
 
 void X11WindowManagers::KeepAbove(QWidget* overlay, const QList<QWidget*>& locked)
 {
-    // A locked window the learner set "Always on top" would stand in front of the window
-    // that locks it; that window then stays on top as well, while the other is kept there.
+    // A locked window the learner set "Always on top" would stand in front of the window that
+    // locks it: that window is kept on top as well, while the other is. Kept below by anyone, it
+    // would stay behind whatever is raised. Asked of the window manager as states of the
+    // overlay's own: a window flag of Qt's would be lost when Qt makes the native window anew.
     xcb_connection_t* c = connection();
+    if (!c)
+        return;
     bool lockedAbove = false;
     for (QWidget* window : locked) {
-        if (c && window->isVisible() && hasState(c, idOf(window), "_NET_WM_STATE_ABOVE"))
+        if (window->isVisible() && hasState(c, idOf(window), "_NET_WM_STATE_ABOVE"))
             lockedAbove = true;
     }
-    QWindow* handle = overlay->windowHandle();
-    if (handle == nullptr && !lockedAbove)
-        return;
-    if (handle == nullptr) {
-        overlay->winId();
-        handle = overlay->windowHandle();
-    }
-    if (handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint) != lockedAbove)
-        handle->setFlags(handle->flags().setFlag(Qt::WindowStaysOnTopHint, lockedAbove));
+    const xcb_window_t id = static_cast<xcb_window_t>(overlay->winId());
+    setState(c, id, "_NET_WM_STATE_ABOVE", lockedAbove);
+    setState(c, id, "_NET_WM_STATE_BELOW", false);
 }
 
 void X11WindowManagers::BringForward(QWidget* overlay)
@@ -290,6 +334,33 @@ bool X11WindowManagers::Minimised(const QWidget* window) const
 {
     xcb_connection_t* c = connection();
     return window->isMinimized() || (c && iconic(c, idOf(window)));
+}
+
+bool X11WindowManagers::InFront(const QWidget* overlay, const QList<QWidget*>& windows) const
+{
+    xcb_connection_t* c = connection();
+    if (!c || overlay->windowHandle() == nullptr)
+        return true;
+    // On another desktop it stands in front of nothing the learner sees.
+    if (otherDesktop(c, idOf(overlay)))
+        return false;
+    const xcb_window_t root = rootWindow(c);
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return true;
+    // The root window's children, bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    const auto* front = std::find(children, end, topLevelOf(c, idOf(overlay)));
+    if (front == end)
+        return true;
+    for (const QWidget* window : windows) {
+        if (window == overlay || !window->isVisible() || window->windowHandle() == nullptr)
+            continue;
+        if (std::find(front + 1, end, topLevelOf(c, idOf(window))) != end)
+            return false;
+    }
+    return true;
 }
 
 bool X11WindowManagers::Unmapped(const QWidget* window) const

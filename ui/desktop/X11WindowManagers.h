@@ -35,6 +35,8 @@ public:
     bool Minimised(const QWidget* window) const override;
     bool Unmapped(const QWidget* window) const override;
     void Expect(QWidget* window) override;
+    bool Minimises() const override { return m_running; }
+    bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const override;
 
     bool ActivatesWindows() const override { return m_activates; }
     bool Frames() const override { return m_running; }

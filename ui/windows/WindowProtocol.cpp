@@ -4,10 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -74,15 +75,20 @@ void WindowProtocol::WhenExposed(QWidget* window, int withinMs, std::function<vo
 
 WindowProtocol::WindowProtocol(WindowSet& windows) : m_windows(windows)
 {
+    // What the window system says was done to a window: each change is looked at by the rule it
+    // can break.
     connect(&desktop::Events(), &desktop::WindowSystemEvents::ChangedFromOutside, this,
             [this](QWidget* window, desktop::OutsideChange change) {
-                if (change == desktop::OutsideChange::Destroyed)
-                    WindowDestroyedFromOutside(window);
-                else if (change == desktop::OutsideChange::Unmapped)
-                    WindowUnmappedFromOutside(window);
+                if (change == desktop::OutsideChange::Destroyed || change == desktop::OutsideChange::Unmapped)
+                    GiveWayOut(window, change);
+                KeepOverlayReachableSoon(false);
             });
     connect(&desktop::Events(), &desktop::WindowSystemEvents::ScreensChanged, this,
             &WindowProtocol::KeepOnScreens);
+    connect(&desktop::Events(), &desktop::WindowSystemEvents::Moved, this, [this](QWidget* window) {
+        GiveWayOut(window, std::nullopt);
+        KeepOverlayReachableSoon(false);
+    });
 }
 
 WindowProtocol::~WindowProtocol() = default;
@@ -110,6 +116,16 @@ void WindowProtocol::WatchActivation(QWidget* window, std::function<void()> hand
 
 bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
 {
+    // A press on a locked window: where nothing activates a window on a click (no window
+    // manager), the press is all the program hears of the learner looking for the overlay.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        for (QWidget* locked : {Roles().Setup, Roles().Quiz}) {
+            if (locked != nullptr && locked->windowHandle() == watched && locked->isVisible() &&
+                !locked->isEnabled())
+                KeepOverlayReachable(true);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     auto* window = qobject_cast<QWidget*>(watched);
     if (window == nullptr || !m_activationHandlers.contains(watched))
         return QObject::eventFilter(watched, event);
@@ -127,7 +143,7 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
         // A locked window raised by the desktop would hide the window that locks it, and the
         // program would look frozen: the window that locks it comes back in front.
         if (!window->isEnabled() && (window == Roles().Setup || window == Roles().Quiz))
-            BringOverlayForward();
+            KeepOverlayReachable(true);
         if (m_lastActive != window) {
             m_lastActive = window;
             // A copy: the handler may hide windows, and nothing keeps the map's entry alive.
@@ -157,6 +173,18 @@ bool WindowProtocol::eventFilter(QObject* watched, QEvent* event)
                 placement::CentreOuter(window);
         }
         desktop::Current().AboutToShow(window, ShownWatched());
+        // Its native window exists by now: presses on it are heard of there.
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
+        if (window == Roles().Help || window == Roles().About || window == Roles().Results)
+            m_passiveForwards = 0;
+        break;
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+        // Moved off the screen or minimised, by the learner through the window manager or by
+        // anyone else.
+        if (window == Overlay())
+            KeepOverlayReachableSoon(false);
         break;
     default: break;
     }
@@ -263,6 +291,16 @@ void WindowProtocol::LockSetupAndQuiz()
     Lock(Roles().Quiz);
 }
 
+void WindowProtocol::LockBeforeShowing(QWidget* overlay)
+{
+    // Kept above the windows it locks from its showing on.
+    desktop::Current().KeepAbove(overlay, LockedShown());
+    // The overlay's own activation locks the windows too, but the window manager may bring it
+    // late: keys typed ahead meanwhile (a menu opened and an item chosen) would still reach
+    // the windows beneath and could open a second overlay.
+    LockSetupAndQuiz();
+}
+
 void WindowProtocol::UnlockSetupAndQuiz()
 {
     Unlock(Roles().Setup);
@@ -272,33 +310,20 @@ void WindowProtocol::UnlockSetupAndQuiz()
 QWidget* WindowProtocol::Overlay() const
 {
     for (QWidget* window : {Roles().Help, Roles().About, Roles().Results}) {
-        if (window->isVisible())
+        if (window != nullptr && window->isVisible())
             return window;
     }
     return nullptr;
 }
 
-void WindowProtocol::BringOverlayForward()
+QList<QWidget*> WindowProtocol::LockedShown() const
 {
-    QWidget* overlay = Overlay();
-    if (overlay == nullptr)
-        return;
-    KeepInFrontOfLocked(overlay);
-    desktop::Current().BringForward(overlay);
-}
-
-void WindowProtocol::KeepInFrontOfLocked(QWidget* overlay)
-{
-    desktop::Current().KeepAbove(overlay, {Roles().Quiz, Roles().Setup});
-}
-
-void WindowProtocol::LockBeforeShowing(QWidget* overlay)
-{
-    // The overlay's own activation locks the windows too, but the window manager may bring it
-    // late: keys typed ahead meanwhile (a menu opened and an item chosen) would still reach
-    // the windows beneath and could open a second overlay.
-    KeepInFrontOfLocked(overlay);
-    LockSetupAndQuiz();
+    QList<QWidget*> shown;
+    for (QWidget* window : {Roles().Quiz, Roles().Setup}) {
+        if (window != nullptr && window->isVisible())
+            shown << window;
+    }
+    return shown;
 }
 
 // --- help and about -----------------------------------------------------------------------
@@ -359,7 +384,7 @@ void WindowProtocol::OpenResults()
 {
     QWidget* results = Roles().Results;
     results->setEnabled(true);
-    KeepInFrontOfLocked(results);
+    desktop::Current().KeepAbove(results, LockedShown());
     // At the quiz window's place, given before it is shown, so it is never seen at another
     // place first.
     ShowActive(results, PlaceOf(Roles().Quiz));
@@ -420,56 +445,119 @@ bool WindowProtocol::RefuseWhileLocked(QWidget* window, QCloseEvent* event)
     if (window->isEnabled() || (window != Roles().Setup && window != Roles().Quiz))
         return false;
     event->ignore();
-    BringOverlayForward();
+    KeepOverlayReachable(true);
     return true;
 }
 
-void WindowProtocol::WindowDestroyedFromOutside(QWidget* window)
+// --- the two rules nothing done from outside may break -----------------------------------
+
+namespace {
+
+// The window's outer rectangle, frame included, where it stands.
+QRect outerOf(const QWidget* window)
 {
-    if (!window->isVisible())
+    return QRect(placement::OuterTopLeft(window), window->frameGeometry().size());
+}
+
+} // namespace
+
+void WindowProtocol::KeepOverlayReachableSoon(bool asked)
+{
+    m_reachableAsked = m_reachableAsked || asked;
+    if (m_reachablePending)
         return;
-    if (auto* dialog = qobject_cast<QDialog*>(window)) {
-        // A message box: as if closed by its close button, which answers No (or OK).
-        dialog->reject();
-    } else if (window == Roles().Help || window == Roles().About || window == Roles().Results) {
-        window->close();
-    } else if (window == Roles().Setup || window == Roles().Quiz || window == Roles().Splash) {
+    m_reachablePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const bool wasAsked = m_reachableAsked;
+            m_reachablePending = m_reachableAsked = false;
+            KeepOverlayReachable(wasAsked);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowProtocol::KeepOverlayReachable(bool asked)
+{
+    QWidget* overlay = Overlay();
+    if (overlay == nullptr || Roles().Setup == nullptr || Roles().Quiz == nullptr ||
+        (Roles().Setup->isEnabled() && Roles().Quiz->isEnabled()))
+        return;
+    desktop::WindowSystem& system = desktop::Current();
+    const QList<QWidget*> locked = LockedShown();
+    // On the free area of a screen, not left where only a corner shows: moved whole onto it when
+    // less than a quarter of it, across or down, is there. A place the learner chose partly off
+    // the screen is theirs and kept; nor is it moved while the learner drags it, which the window
+    // manager does with the pointer held.
+    const QRect outer = outerOf(overlay);
+    bool seen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect part = screen->availableGeometry() & outer;
+        seen = seen || (part.width() * 4 >= outer.width() && part.height() * 4 >= outer.height());
+    }
+    if (!seen && !system.PointerHeld())
+        placement::MoveOuterOnScreen(overlay, PlaceOf(overlay));
+    // Above the windows it locks, whatever layer anyone put either in.
+    system.KeepAbove(overlay, locked);
+    const bool outOfSight =
+        overlay->isMinimized() || system.Minimised(overlay) || !system.InFront(overlay, locked);
+    if (asked) {
+        m_passiveForwards = 0;
+    } else if (!outOfSight || ++m_passiveForwards > MaxPassiveForwards) {
+        // A window manager that will not put it in front (it refuses a raise, or stacks by rules of
+        // its own) is not asked again and again: the learner's next reach for a locked window asks.
+        return;
+    }
+    system.BringForward(overlay);
+}
+
+void WindowProtocol::GiveWayOut(QWidget* window, std::optional<desktop::OutsideChange> how)
+{
+    const bool overlay = window == Roles().Help || window == Roles().About || window == Roles().Results;
+    const bool setupOrQuiz = window == Roles().Setup || window == Roles().Quiz;
+    if (!window->isVisible() || (!overlay && !setupOrQuiz && window != Roles().Splash))
+        return;
+    desktop::WindowSystem& system = desktop::Current();
+    if (!how) {
+        // Moved wholly off every screen: back onto one. (An overlay's place is Reachable's.)
+        bool seen = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            seen = seen || screen->geometry().intersects(outerOf(window));
+        if (setupOrQuiz && !seen && !system.PointerHeld())
+            placement::MoveOuterOnScreen(window, PlaceOf(window));
+        return;
+    }
+    if (*how == desktop::OutsideChange::Unmapped) {
+        // Minimising unmaps a window too, and so may a window manager that sends it to another
+        // desktop: a minimised window is still the learner's (an overlay comes back by the
+        // Reachable rule). The window manager marks a minimised window a moment after it unmaps
+        // it, so where anything minimises at all it is given that moment; a window not marked
+        // by then, and still unmapped, is lost. The splash window is left to its hand-over.
+        if (window == Roles().Splash)
+            return;
+        if (system.Minimises()) {
+            QPointer<QWidget> target(window);
+            // Shown again meanwhile, it is a new showing, not the window taken off the screen.
+            const int showing = m_showings.value(window);
+            QTimer::singleShot(UnmapSettleMs, this, [this, target, showing] {
+                if (target && target->isVisible() && m_showings.value(target) == showing &&
+                    !desktop::Current().Minimised(target) && desktop::Current().Unmapped(target))
+                    GiveWayOut(target, desktop::OutsideChange::Destroyed);
+            });
+            return;
+        }
+    }
+    if (!overlay) {
         // The setup or quiz window, or the main window, is gone and cannot be refused as a
         // close: the program ends as closing it does, rather than run on with no window.
         Quit();
         return;
-    } else {
-        return;
     }
-    // Qt would otherwise show the window that no longer exists again at the next opening; a
-    // new one is made instead.
+    window->close();
+    // Qt would otherwise show the window that is gone again at the next opening; a new one is
+    // made instead.
     if (QWindow* handle = window->windowHandle())
         handle->destroy();
-}
-
-void WindowProtocol::WindowUnmappedFromOutside(QWidget* window)
-{
-    // Minimising unmaps a window too, and so may a window manager that sends it to another
-    // desktop; a minimised overlay comes back with a click on a window it locks. Only a window
-    // taken off the screen behind the window manager's back counts as closed. The window
-    // manager marks a minimised window a moment after it unmaps it, so it is given that moment.
-    if (window != Roles().Help && window != Roles().About && window != Roles().Results)
-        return;
-    QPointer<QWidget> overlay(window);
-    // Shown again meanwhile (the learner reopened it at once), it is a new showing that is not
-    // mapped yet, not the window that was taken off the screen.
-    const int showing = m_showings.value(window);
-    QTimer::singleShot(UnmapSettleMs, this, [this, overlay, showing] {
-        if (!overlay || !overlay->isVisible() || !overlay->windowHandle() ||
-            m_showings.value(overlay) != showing)
-            return;
-        QWindow* handle = overlay->windowHandle();
-        if (desktop::Current().Minimised(overlay) || !desktop::Current().Unmapped(overlay))
-            return;
-        overlay->close();
-        // Shown again, it is mapped afresh.
-        handle->destroy();
-    });
 }
 
 void WindowProtocol::Quit() { Roles().Splash->close(); }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ui/desktop/WindowSet.h"
+#include "ui/desktop/WindowSystem.h"
 
 class QCloseEvent;
 class QEvent;
@@ -112,14 +113,20 @@ public:
     // The window that locks the setup and quiz windows now, if any: help, about or results.
     QWidget* Overlay() const;
 
-    // Another program destroyed the native window of `window`: help, about or results is
-    // closed as if the learner had closed it, so nothing stays locked; a message box is
-    // answered as by its close button; the setup, quiz or splash window ends the program.
-    void WindowDestroyedFromOutside(QWidget* window);
-    // Another program unmapped `window` behind the window manager's back: help, about or
-    // results counts as closed; minimised, it stays and comes back with a click on a window
-    // it locks.
-    void WindowUnmappedFromOutside(QWidget* window);
+    // --- the two rules nothing done from outside may break ---
+    // Reachable: while help, about or results locks the setup and quiz windows, it is shown, not
+    // minimised, whole on the free area of a screen and in front of the windows it locks, kept
+    // above them whatever "above" or "below" anyone set on either; when the learner reaches
+    // for a locked window (`asked`: a click on it, its activation, a close sent to it) it is
+    // brought forward and activated too. Run on every event that can break it.
+    void KeepOverlayReachable(bool asked);
+    // A way out: `window`, put out of the learner's reach from outside (`how`: its native
+    // window destroyed, or unmapped and not minimised; none: moved), comes back or counts as
+    // closed. Help, about or results is closed as if the learner had closed it, so nothing
+    // stays locked; the setup, quiz or splash window gone ends the program as closing it does;
+    // the setup or quiz window moved off every screen comes back onto one. Message boxes have
+    // a way out of their own (MessageBox).
+    void GiveWayOut(QWidget* window, std::optional<desktop::OutsideChange> how);
 
 signals:
     // A quiz has begun and its window is up: time for its first question.
@@ -152,10 +159,12 @@ private:
     // title-bar button, Alt+F4) or by anyone else: refused before the window's own close
     // handler sees it, with the window that locks it brought forward. True when refused.
     bool RefuseWhileLocked(QWidget* window, QCloseEvent* event);
-    void BringOverlayForward();
-    // Keeps `overlay` on top while a window it locks is kept on top by the window manager.
-    void KeepInFrontOfLocked(QWidget* overlay);
-    // Locks the setup and quiz windows before `overlay` is shown.
+    // KeepOverlayReachable, once the events now being handled are through (the window system's
+    // and Qt's of one change come in a burst, and some come while Qt shows a window).
+    void KeepOverlayReachableSoon(bool asked);
+    // The setup and quiz windows shown now: the ones an overlay locks.
+    QList<QWidget*> LockedShown() const;
+    // Keeps `overlay` above the setup and quiz windows, and locks them, before it is shown.
     void LockBeforeShowing(QWidget* overlay);
 
     WindowSet& m_windows;
@@ -169,4 +178,11 @@ private:
     QSet<const QWidget*> m_shownBefore;
     // How often each watched window has been shown.
     QHash<const QWidget*, int> m_showings;
+    // KeepOverlayReachable is due, and whether the learner asked for the overlay.
+    bool m_reachablePending = false;
+    bool m_reachableAsked = false;
+    // How often the overlay was brought forward since it was shown or the learner last reached
+    // for it, on the window system's word alone.
+    int m_passiveForwards = 0;
+    static constexpr int MaxPassiveForwards = 3;
 };
