@@ -51,9 +51,6 @@ ACTIVATION = ("focus", "active")
 
 # The window managers that draw frames: every scenario runs under them.
 FRAMED = ("openbox", "metacity", "kwin", "mutter", "xfwm4")
-# Those that tell the frame a window will get before it is first mapped (_NET_REQUEST_FRAME_EXTENTS), so that the
-# first framed window can be mapped where it stays; KWin does not.
-FRAME_TOLD_BEFORE_MAP = ("openbox", "metacity", "mutter", "xfwm4")
 # Those that act on their key shortcuts (Alt+F4) through another program, some time after the key.
 SHORTCUTS_ELSEWHERE = ("kwin",)
 
@@ -596,15 +593,17 @@ def scenario_handover(app, r, d, activation_expected):
     if setup is not None:
         check_one_shown_throughout(r, d, splash_tops, setup, started)
     check_title(r, d, "setup", app.setup)
-    if setup is not None and d.wm in FRAME_TOLD_BEFORE_MAP + ("none",):
+    # The first framed window the program shows: placed by the frame it will get, which no other window of the
+    # program has shown yet (KWin tells it only once a window is framed).
+    if setup is not None and d.wm in FRAMED + ("none",):
         app.steady_xy(setup)
         app.check_mapped_in_place("setup mapped where it stays at its first showing, not moved after", setup,
                                   started)
     elif setup is not None:
         frame = d.toplevel_ancestor(setup)
         app.steady_xy(setup)
-        r.note(f"{d.wm} tells no frame before a window is first mapped: the setup window's first showing moved "
-               f"to {d.events.moves_after_map(frame, started)} after it was mapped")
+        r.note(f"{d.wm}: the setup window's first showing moved to {d.events.moves_after_map(frame, started)} after "
+               f"it was mapped")
     d.focus(app.setup)
 
 

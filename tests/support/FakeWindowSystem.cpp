@@ -61,7 +61,8 @@ void FakeWindowSystem::Map(QWidget* window)
     if (m_framing == Framing::ToldBeforeMap && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
         m_framed.insert(window);
     emit desktop::Events().Moved(window);
-    if (m_framing == Framing::AfterMap)
+    // A frame told ahead is drawn only once the window is mapped, as the frame told after it.
+    if (m_framing == Framing::AfterMap || m_framing == Framing::ToldWhenAsked)
         Later(window, &FakeWindowSystem::Frame);
 }
 
@@ -158,11 +159,21 @@ QMargins FakeWindowSystem::FrameNow(const QWidget* window) const
     return m_framed.contains(window) ? m_frame : QMargins();
 }
 
+void FakeWindowSystem::Expect(QWidget* window)
+{
+    // Told at once: the answer to the ask comes long before the window is shown.
+    if (m_framing == Framing::ToldWhenAsked)
+        m_told.insert(window);
+}
+
 QMargins FakeWindowSystem::FrameToCome(const QWidget* window) const
 {
-    return m_framing == Framing::ToldBeforeMap && !window->windowFlags().testFlag(Qt::FramelessWindowHint)
-               ? m_frame
-               : QMargins();
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (m_framing == Framing::ToldBeforeMap ||
+        (m_framing == Framing::ToldWhenAsked && m_told.contains(window)))
+        return m_frame;
+    return {};
 }
 
 QRect FakeWindowSystem::FreeArea(const QScreen* screen) const

@@ -24,6 +24,7 @@ class FakeWindowSystem final : public QObject, public desktop::WindowSystem {
 public:
     enum class Framing {
         ToldBeforeMap, // the frame is known before the window is mapped (the window manager answers ahead)
+        ToldWhenAsked, // the frame of a window not yet mapped is told only when the program asks for it
         AfterMap,      // the frame comes a moment after the window is mapped
         Late,          // the frame comes only when the test says (Frame)
         Never,         // no window manager: windows are never framed
@@ -56,6 +57,7 @@ public:
     void BringForward(QWidget* overlay) override;
     bool Minimised(const QWidget* window) const override;
     bool Unmapped(const QWidget* window) const override;
+    void Expect(QWidget* window) override;
     bool Frames() const override { return m_framing != Framing::Never; }
     bool FramesCome() const override { return m_framing != Framing::Never; }
     QMargins FrameNow(const QWidget* window) const override;
@@ -75,6 +77,7 @@ private:
     std::optional<QRect> m_free;
     QSet<const QWidget*> m_mapped;
     QSet<const QWidget*> m_framed;
+    QSet<const QWidget*> m_told;
     QSet<const QWidget*> m_keptAbove;
     QSet<const QWidget*> m_minimised;
     QSet<const QWidget*> m_otherDesktop;

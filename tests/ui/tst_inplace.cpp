@@ -24,6 +24,11 @@ using Framing = FakeWindowSystem::Framing;
 
 // A frame as thick as a real window manager's: a title bar and thin borders.
 const QMargins Frame(1, 20, 1, 1);
+// Another window manager's, told only when asked: unlike any frame an earlier case has seen, so
+// only the frame told can place the first framed window.
+const QMargins ToldFrame(2, 30, 2, 2);
+
+QMargins frameFor(Framing framing) { return framing == Framing::ToldWhenAsked ? ToldFrame : Frame; }
 
 // The outer rectangle of a window, frame included, as the learner sees it.
 QRect outerOf(const QWidget* window)
@@ -95,10 +100,13 @@ private:
 
 void TestInPlace::Start(Framing framing)
 {
-    auto windows = std::make_unique<FakeWindowSystem>(Frame, framing);
+    auto windows = std::make_unique<FakeWindowSystem>(frameFor(framing), framing);
     m_windows = windows.get();
     desktop::Use(std::move(windows));
     m_run = std::make_unique<StartedProgram>();
+    // What the program does once its event loop runs is done long before the splash's five seconds
+    // are up, which the test cuts short.
+    QCoreApplication::processEvents();
     QVERIFY(m_run->ReachSetup());
 }
 
@@ -115,6 +123,7 @@ void TestInPlace::mappedWhereItStays_data()
     QTest::addColumn<int>("step");
     for (int i = 0; i < int(steps().size()); ++i) {
         QTest::addRow("frame told before the map: %s", steps()[i].name) << int(Framing::ToldBeforeMap) << i;
+        QTest::addRow("frame told when asked: %s", steps()[i].name) << int(Framing::ToldWhenAsked) << i;
         QTest::addRow("no window manager: %s", steps()[i].name) << int(Framing::Never) << i;
         // Where the frame comes only after the map, the first framed window shown has no frame to go by;
         // every window after it has.
@@ -132,8 +141,9 @@ void TestInPlace::mappedWhereItStays()
     QVERIFY(window);
     QTRY_VERIFY(m_windows->Mapped(window));
     if (Framing(framing) != Framing::Never)
-        QTRY_COMPARE(placement::FrameOf(window),
-                     window->windowFlags() & Qt::FramelessWindowHint ? QMargins() : Frame);
+        QTRY_COMPARE(placement::FrameOf(window), window->windowFlags() & Qt::FramelessWindowHint
+                                                     ? QMargins()
+                                                     : frameFor(Framing(framing)));
     // Every event the framing brings has been handled: the window has not moved since it was mapped.
     QCoreApplication::processEvents();
     QCOMPARE(m_windows->MovesSinceMapped(window), 0);

@@ -228,8 +228,11 @@ QMargins FrameOf(const QWidget* window)
     // With no window manager now, no window will be framed, whatever frames were seen before.
     if (!windowSystem().Frames())
         return {};
-    const QMargins seen = framesSeen().value(window, anyFrameSeen());
-    return seen.isNull() ? windowSystem().FrameToCome(window) : seen;
+    // Its own frame, seen before or told ahead, before the frame another window was seen with.
+    if (const QMargins own = framesSeen().value(window); !own.isNull())
+        return own;
+    const QMargins told = windowSystem().FrameToCome(window);
+    return told.isNull() ? anyFrameSeen() : told;
 }
 
 QPoint OuterTopLeft(const QWidget* window)

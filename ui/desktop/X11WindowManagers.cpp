@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtMath>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/desktop/WestonXwm.h"
@@ -20,6 +22,9 @@
 namespace x11 {
 
 namespace {
+
+// A window manager frames a window mapped minimised within tens of milliseconds.
+constexpr int StandInAtMostMs = 2000;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -101,6 +106,17 @@ QByteArray nameOf(xcb_connection_t* c, xcb_window_t announcer)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
+}
+
+// The frame extents a window manager set on a window, in Qt's pixels.
+std::optional<QMargins> extentsOf(xcb_connection_t* c, xcb_window_t id, qreal ratio)
+{
+    // Left, right, top, bottom.
+    const std::vector<quint32> extents = items(c, id, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4)
+        return std::nullopt;
+    const auto logical = [ratio](quint32 v) { return qRound(int(v) / ratio); };
+    return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3]));
 }
 
 bool hasState(xcb_connection_t* c, xcb_window_t id, const char* state)
@@ -240,6 +256,8 @@ X11WindowManagers::X11WindowManagers(bool running, QByteArray name)
             const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
             const std::vector<quint32> supported = items(c, root, "_NET_SUPPORTED");
             m_activates = std::find(supported.cbegin(), supported.cend(), active) != supported.cend();
+            const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+            m_tellsFrames = std::find(supported.cbegin(), supported.cend(), request) != supported.cend();
         }
     }
     // A window manager that died leaves the frame extents it set on every window of the
@@ -259,6 +277,9 @@ X11WindowManagers::~X11WindowManagers()
 {
     if (qApp)
         qApp->removeNativeEventFilter(this);
+    const QList<quint32> standIns = m_standIns.keys();
+    for (const quint32 standIn : standIns)
+        EndStandIn(standIn);
 }
 
 // --- what the coordinator tells it ------------------------------------------------------
@@ -381,14 +402,20 @@ void X11WindowManagers::Expect(QWidget* window)
     // The first framed window shown has no frame of another to go by: placed without one, it
     // would come out a title bar off and be moved as soon as it is framed, under the learner's
     // eyes. A window manager tells the frame it will give a window not yet mapped when asked
-    // (_NET_REQUEST_FRAME_EXTENTS), setting the window's _NET_FRAME_EXTENTS.
+    // (_NET_REQUEST_FRAME_EXTENTS), setting the window's _NET_FRAME_EXTENTS; where it names no
+    // such request among what it supports, a stand-in is framed out of sight instead. A window
+    // manager that places windows anew as it pleases has no use for either.
     xcb_connection_t* c = connection();
-    if (!c || !m_running || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (!c || !m_running || !KeepsPlaces() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
     // The frame depends on what the window's size hints say (a window of a fixed size gets no
     // grip to resize it by): it is sized as it will be shown before it is asked about.
     window->adjustSize();
     window->winId();
+    if (!m_tellsFrames) {
+        StandInFor(window);
+        return;
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -398,6 +425,70 @@ void X11WindowManagers::Expect(QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+}
+
+void X11WindowManagers::StandInFor(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t source = idOf(window);
+    if (!c || source == XCB_WINDOW_NONE)
+        return;
+    const Reply<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, source), nullptr));
+    if (!size)
+        return;
+    const xcb_window_t standIn = xcb_generate_id(c);
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, standIn, rootWindow(c), 0, 0, size->width, size->height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // Of the same kind as the window: what decides its frame (its type, its decorations, a fixed
+    // size) is copied.
+    for (const char* name : {"WM_NORMAL_HINTS", "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"}) {
+        const xcb_atom_t property = atom(c, name);
+        const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, source, property, XCB_ATOM_ANY, 0, 64), nullptr));
+        if (value && value->type != XCB_ATOM_NONE)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, property, value->type, value->format,
+                                xcb_get_property_value_length(value.get()) / (value->format / 8),
+                                xcb_get_property_value(value.get()));
+    }
+    // Minimised from its first map, and in no task bar or pager meanwhile.
+    constexpr quint32 StateHint = 2;
+    constexpr quint32 IconicState = 3;
+    const quint32 hints[9] = {StateHint, 0, IconicState, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    const xcb_atom_t states[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                        states);
+    xcb_map_window(c, standIn);
+    xcb_flush(c);
+    m_standIns.insert(standIn, window);
+    QObject::connect(window, &QObject::destroyed, &m_context,
+                     [this, window] { m_framesToCome.remove(window); });
+    // A window manager that frames nothing minimised leaves the window to be placed as before.
+    QTimer::singleShot(StandInAtMostMs, &m_context, [this, standIn] { EndStandIn(standIn); });
+}
+
+void X11WindowManagers::StandInFramed(quint32 standIn)
+{
+    xcb_connection_t* c = connection();
+    const QPointer<QWidget> window = m_standIns.value(standIn);
+    if (c && window && window->windowHandle()) {
+        if (const auto frame = extentsOf(c, standIn, window->windowHandle()->devicePixelRatio()))
+            m_framesToCome.insert(window, *frame);
+    }
+    EndStandIn(standIn);
+}
+
+void X11WindowManagers::EndStandIn(quint32 standIn)
+{
+    if (!m_standIns.remove(standIn))
+        return;
+    if (xcb_connection_t* c = connection()) {
+        xcb_destroy_window(c, standIn);
+        xcb_flush(c);
+    }
 }
 
 QRect X11WindowManagers::FreeArea(const QScreen* screen) const
@@ -418,13 +509,9 @@ QMargins X11WindowManagers::FrameToCome(const QWidget* window) const
     xcb_connection_t* c = connection();
     if (!c || !m_running || window->windowHandle() == nullptr)
         return {};
-    // Left, right, top, bottom.
-    const std::vector<quint32> extents = items(c, idOf(window), "_NET_FRAME_EXTENTS");
-    if (extents.size() != 4)
-        return {};
-    const qreal ratio = window->windowHandle()->devicePixelRatio();
-    const auto logical = [ratio](quint32 v) { return qRound(int(v) / ratio); };
-    return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3]));
+    if (const auto learnt = m_framesToCome.constFind(window); learnt != m_framesToCome.cend())
+        return *learnt;
+    return extentsOf(c, idOf(window), window->windowHandle()->devicePixelRatio()).value_or(QMargins());
 }
 
 QMargins X11WindowManagers::FrameNow(const QWidget* window) const
@@ -684,6 +771,9 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
         if (c && notify->window == rootWindow(c)) {
             if (notify->atom == atom(c, "_NET_SUPPORTING_WM_CHECK"))
                 WindowManagerMayHaveChanged();
+        } else if (m_standIns.contains(notify->window)) {
+            if (notify->atom == atom(c, "_NET_FRAME_EXTENTS"))
+                StandInFramed(notify->window);
         } else if (QWidget* window = ClientWindow(notify->window)) {
             PropertyChanged(window, notify->atom);
         }

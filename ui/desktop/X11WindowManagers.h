@@ -66,6 +66,12 @@ private:
     // The window manager running now, read again after it let go of a window or changed:
     // another kind chooses the window system anew.
     void WindowManagerMayHaveChanged();
+    // A window manager that cannot be asked for the frame it will give a window not yet mapped
+    // frames a window mapped minimised all the same, without showing it: a stand-in of the same
+    // kind is mapped so, and the frame it gets is the frame `window` will get.
+    void StandInFor(QWidget* window);
+    void StandInFramed(quint32 standIn);
+    void EndStandIn(quint32 standIn);
 
     // The root window's size, in the X server's pixels: the screen Qt reports is taken from the
     // outputs, and an X server whose root is made smaller than its outputs (xrandr --fb) shows
@@ -75,6 +81,12 @@ private:
     // The window manager keeps an active window (it names _NET_ACTIVE_WINDOW among what it
     // supports).
     bool m_activates = false;
+    // It answers _NET_REQUEST_FRAME_EXTENTS.
+    bool m_tellsFrames = false;
+    // The stand-ins mapped minimised, each for the window whose frame it learns, and the frames
+    // learnt.
+    QHash<quint32, QPointer<QWidget>> m_standIns;
+    QHash<const QWidget*, QMargins> m_framesToCome;
     const QByteArray m_name;
     // The frame windows the program's windows sit in, watched for their own moves.
     QHash<quint32, QPointer<QWidget>> m_frames;
