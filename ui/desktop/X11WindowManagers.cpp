@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -312,21 +315,45 @@ void X11WindowManagers::Expect(QWidget* window)
     // eyes. A window manager tells the frame it will give a window not yet mapped when asked
     // (_NET_REQUEST_FRAME_EXTENTS), setting the window's _NET_FRAME_EXTENTS.
     xcb_connection_t* c = connection();
-    if (!c || !m_running || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (!c || !m_running || window->windowFlags().testFlag(Qt::FramelessWindowHint) || StandInFor(window))
         return;
-    // The frame depends on what the window's size hints say (a window of a fixed size gets no
-    // grip to resize it by): it is sized as it will be shown before it is asked about.
-    window->adjustSize();
-    window->winId();
+    // Asked through a bare window of the same kind and flags, never mapped: the widget's own
+    // native window made now would bring its backing store and the application icon converted
+    // in every size for the X property, and laying the widget out to size it would polish it
+    // and lay out its texts, all of it held from the splash window's first frame on. A window
+    // manager frames a window by its kind, its flags and whether it can be resized (one of a
+    // fixed size gets no grip to resize it by), not by its size or its icon: whether it is fixed
+    // is read from what its layout is told, and the stand-in's icon is one pixel rather than
+    // the application's.
+    const QLayout* layout = window->layout();
+    const bool fixed = (layout && layout->sizeConstraint() == QLayout::SetFixedSize) ||
+                       window->minimumSize() == window->maximumSize();
+    auto asking = std::make_unique<QWindow>();
+    asking->setFlags(window->windowFlags());
+    asking->resize(window->size());
+    asking->setMinimumSize(fixed ? window->size() : window->minimumSize());
+    asking->setMaximumSize(fixed ? window->size() : window->maximumSize());
+    QPixmap pixel(1, 1);
+    pixel.fill(Qt::transparent);
+    asking->setIcon(QIcon(pixel));
+    asking->create();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = idOf(window);
+    message.window = idOf(asking.get());
     message.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     xcb_send_event(c, 0, rootWindow(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+    m_standIns.push_back({window, std::move(asking)});
+}
+
+const QWindow* X11WindowManagers::StandInFor(const QWidget* window) const
+{
+    const auto found = std::find_if(m_standIns.cbegin(), m_standIns.cend(),
+                                    [window](const StandIn& s) { return s.window == window; });
+    return found == m_standIns.cend() ? nullptr : found->asking.get();
 }
 
 QRect X11WindowManagers::FreeArea(const QScreen* screen) const
@@ -345,13 +372,20 @@ QRect X11WindowManagers::FreeArea(const QScreen* screen) const
 QMargins X11WindowManagers::FrameToCome(const QWidget* window) const
 {
     xcb_connection_t* c = connection();
-    if (!c || !m_running || window->windowHandle() == nullptr)
+    if (!c || !m_running)
         return {};
+    // The window's own extents once the window manager has set them, else those it gave the
+    // window asking in its place.
+    const QWindow* from = window->windowHandle();
     // Left, right, top, bottom.
-    const std::vector<quint32> extents = items(c, idOf(window), "_NET_FRAME_EXTENTS");
+    std::vector<quint32> extents = items(c, idOf(from), "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4) {
+        from = StandInFor(window);
+        extents = items(c, idOf(from), "_NET_FRAME_EXTENTS");
+    }
     if (extents.size() != 4)
         return {};
-    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const qreal ratio = from->devicePixelRatio();
     const auto logical = [ratio](quint32 v) { return qRound(int(v) / ratio); };
     return QMargins(logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3]));
 }
@@ -571,6 +605,8 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
             xcb_change_window_attributes(c, notify->parent, XCB_CW_EVENT_MASK, &events);
             xcb_flush(c);
             m_frames.insert(notify->parent, window);
+            // Its frame is its own from now on.
+            std::erase_if(m_standIns, [window](const StandIn& s) { return s.window == window || !s.window; });
         }
         // Taken out of its frame, the window manager may have died; taken into one, a new one
         // may run.
@@ -615,6 +651,13 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
                 WindowManagerMayHaveChanged();
         } else if (QWidget* window = ClientWindow(notify->window)) {
             PropertyChanged(window, notify->atom);
+        } else if (c && notify->atom == atom(c, "_NET_FRAME_EXTENTS")) {
+            // The frame asked for a window not yet shown has come, on the window asking in its
+            // place.
+            for (const StandIn& s : m_standIns) {
+                if (s.window && idOf(s.asking.get()) == notify->window)
+                    PropertyChanged(s.window, notify->atom);
+            }
         }
         break;
     }

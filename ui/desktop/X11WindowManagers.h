@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QSize>
 
+#include <memory>
+#include <vector>
+
 #include "ui/desktop/WindowSystem.h"
 
 class QWindow;
@@ -77,6 +80,14 @@ private:
     // The frame windows the program's windows sit in, watched for their own moves.
     QHash<quint32, QPointer<QWidget>> m_frames;
     QSet<QWidget*> m_movePending;
+    // The windows a frame was asked for ahead of their showing (Expect), each with the window
+    // that asked in its place, until the window manager frames the window itself.
+    struct StandIn {
+        QPointer<QWidget> window;
+        std::unique_ptr<QWindow> asking;
+    };
+    std::vector<StandIn> m_standIns;
+    const QWindow* StandInFor(const QWidget* window) const;
     // What runs later runs only while this window system is the one chosen.
     QObject m_context;
 };
