@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -277,9 +280,7 @@ X11WindowManagers::~X11WindowManagers()
 {
     if (qApp)
         qApp->removeNativeEventFilter(this);
-    const QList<quint32> standIns = m_standIns.keys();
-    for (const quint32 standIn : standIns)
-        EndStandIn(standIn);
+    m_standIns.clear();
 }
 
 // --- what the coordinator tells it ------------------------------------------------------
@@ -402,93 +403,91 @@ void X11WindowManagers::Expect(QWidget* window)
     // The first framed window shown has no frame of another to go by: placed without one, it
     // would come out a title bar off and be moved as soon as it is framed, under the learner's
     // eyes. A window manager tells the frame it will give a window not yet mapped when asked
-    // (_NET_REQUEST_FRAME_EXTENTS), setting the window's _NET_FRAME_EXTENTS; where it names no
-    // such request among what it supports, a stand-in is framed out of sight instead. A window
-    // manager that places windows anew as it pleases has no use for either.
+    // (_NET_REQUEST_FRAME_EXTENTS, answered with the window's _NET_FRAME_EXTENTS); where it names
+    // no such request among what it supports, it frames a window mapped minimised all the same,
+    // without showing it. A window manager that places windows anew as it pleases has no use for
+    // either.
     xcb_connection_t* c = connection();
     if (!c || !m_running || !KeepsPlaces() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
-    // The frame depends on what the window's size hints say (a window of a fixed size gets no
-    // grip to resize it by): it is sized as it will be shown before it is asked about.
-    window->adjustSize();
-    window->winId();
-    if (!m_tellsFrames) {
-        StandInFor(window);
-        return;
+    // Asked through a bare stand-in of the same kind, not through the window itself: the widget's
+    // own native window made now would bring its backing store and the application icon
+    // converted in every size for the X property, and laying the widget out to size it would
+    // polish it and lay out its texts, all of it held from the splash window's first frame on. A
+    // window manager frames a window by its kind, its flags and whether it can be resized (one of
+    // a fixed size gets no grip to resize it by), not by its size or its icon: whether it is fixed
+    // is read from what its layout is told, and the stand-in's icon is one pixel.
+    for (const StandIn& standIn : m_standIns) {
+        if (standIn.window == window)
+            return;
     }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = idOf(window);
-    message.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, rootWindow(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-}
-
-void X11WindowManagers::StandInFor(QWidget* window)
-{
-    xcb_connection_t* c = connection();
-    const xcb_window_t source = idOf(window);
-    if (!c || source == XCB_WINDOW_NONE)
+    const QLayout* layout = window->layout();
+    const bool fixed = (layout && layout->sizeConstraint() == QLayout::SetFixedSize) ||
+                       window->minimumSize() == window->maximumSize();
+    auto asking = std::make_unique<QWindow>();
+    asking->setFlags(window->windowFlags());
+    asking->resize(window->size());
+    asking->setMinimumSize(fixed ? window->size() : window->minimumSize());
+    asking->setMaximumSize(fixed ? window->size() : window->maximumSize());
+    QPixmap pixel(1, 1);
+    pixel.fill(Qt::transparent);
+    asking->setIcon(QIcon(pixel));
+    asking->create();
+    const xcb_window_t id = idOf(asking.get());
+    if (id == XCB_WINDOW_NONE)
         return;
-    const Reply<xcb_get_geometry_reply_t> size(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, source), nullptr));
-    if (!size)
-        return;
-    const xcb_window_t standIn = xcb_generate_id(c);
-    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, standIn, rootWindow(c), 0, 0, size->width, size->height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    // Of the same kind as the window: what decides its frame (its type, its decorations, a fixed
-    // size) is copied.
-    for (const char* name : {"WM_NORMAL_HINTS", "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"}) {
-        const xcb_atom_t property = atom(c, name);
-        const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, source, property, XCB_ATOM_ANY, 0, 64), nullptr));
-        if (value && value->type != XCB_ATOM_NONE)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, property, value->type, value->format,
-                                xcb_get_property_value_length(value.get()) / (value->format / 8),
-                                xcb_get_property_value(value.get()));
+    if (m_tellsFrames) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(c, 0, rootWindow(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        // Minimised from its first map, and in no task bar or pager meanwhile.
+        constexpr quint32 StateHint = 2;
+        constexpr quint32 IconicState = 3;
+        const quint32 hints[9] = {StateHint, 0, IconicState, 0, 0, 0, 0, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        const xcb_atom_t states[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                      atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                            states);
+        xcb_map_window(c, id);
     }
-    // Minimised from its first map, and in no task bar or pager meanwhile.
-    constexpr quint32 StateHint = 2;
-    constexpr quint32 IconicState = 3;
-    const quint32 hints[9] = {StateHint, 0, IconicState, 0, 0, 0, 0, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
-                        hints);
-    const xcb_atom_t states[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, standIn, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
-                        states);
-    xcb_map_window(c, standIn);
     xcb_flush(c);
-    m_standIns.insert(standIn, window);
+    m_standIns.push_back({window, std::move(asking)});
     QObject::connect(window, &QObject::destroyed, &m_context,
                      [this, window] { m_framesToCome.remove(window); });
-    // A window manager that frames nothing minimised leaves the window to be placed as before.
-    QTimer::singleShot(StandInAtMostMs, &m_context, [this, standIn] { EndStandIn(standIn); });
+    // A window manager that answers neither leaves the window to be placed as before.
+    QTimer::singleShot(StandInAtMostMs, &m_context, [this, id] { EndStandIn(id); });
 }
 
 void X11WindowManagers::StandInFramed(quint32 standIn)
 {
     xcb_connection_t* c = connection();
-    const QPointer<QWidget> window = m_standIns.value(standIn);
-    if (c && window && window->windowHandle()) {
-        if (const auto frame = extentsOf(c, standIn, window->windowHandle()->devicePixelRatio()))
-            m_framesToCome.insert(window, *frame);
+    const auto found = std::find_if(m_standIns.cbegin(), m_standIns.cend(),
+                                    [standIn](const StandIn& s) { return idOf(s.asking.get()) == standIn; });
+    if (c && found != m_standIns.cend() && found->window) {
+        if (const auto frame = extentsOf(c, standIn, found->asking->devicePixelRatio()))
+            m_framesToCome.insert(found->window, *frame);
+        // Placement hears of it as of the window's own frame extents.
+        PropertyChanged(found->window, atom(c, "_NET_FRAME_EXTENTS"));
     }
     EndStandIn(standIn);
 }
 
 void X11WindowManagers::EndStandIn(quint32 standIn)
 {
-    if (!m_standIns.remove(standIn))
-        return;
-    if (xcb_connection_t* c = connection()) {
-        xcb_destroy_window(c, standIn);
-        xcb_flush(c);
-    }
+    std::erase_if(m_standIns, [standIn](const StandIn& s) { return idOf(s.asking.get()) == standIn; });
+}
+
+bool X11WindowManagers::IsStandIn(quint32 id) const
+{
+    return std::any_of(m_standIns.cbegin(), m_standIns.cend(),
+                       [id](const StandIn& s) { return idOf(s.asking.get()) == id; });
 }
 
 QRect X11WindowManagers::FreeArea(const QScreen* screen) const
@@ -507,10 +506,12 @@ QRect X11WindowManagers::FreeArea(const QScreen* screen) const
 QMargins X11WindowManagers::FrameToCome(const QWidget* window) const
 {
     xcb_connection_t* c = connection();
-    if (!c || !m_running || window->windowHandle() == nullptr)
+    if (!c || !m_running)
         return {};
     if (const auto learnt = m_framesToCome.constFind(window); learnt != m_framesToCome.cend())
         return *learnt;
+    if (window->windowHandle() == nullptr)
+        return {};
     return extentsOf(c, idOf(window), window->windowHandle()->devicePixelRatio()).value_or(QMargins());
 }
 
@@ -771,7 +772,7 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
         if (c && notify->window == rootWindow(c)) {
             if (notify->atom == atom(c, "_NET_SUPPORTING_WM_CHECK"))
                 WindowManagerMayHaveChanged();
-        } else if (m_standIns.contains(notify->window)) {
+        } else if (IsStandIn(notify->window)) {
             if (notify->atom == atom(c, "_NET_FRAME_EXTENTS"))
                 StandInFramed(notify->window);
         } else if (QWidget* window = ClientWindow(notify->window)) {

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QSize>
 
+#include <memory>
+#include <vector>
+
 #include "ui/desktop/WindowSystem.h"
 
 class QWindow;
@@ -66,12 +69,11 @@ private:
     // The window manager running now, read again after it let go of a window or changed:
     // another kind chooses the window system anew.
     void WindowManagerMayHaveChanged();
-    // A window manager that cannot be asked for the frame it will give a window not yet mapped
-    // frames a window mapped minimised all the same, without showing it: a stand-in of the same
-    // kind is mapped so, and the frame it gets is the frame `window` will get.
-    void StandInFor(QWidget* window);
+    // The frame a window will get is learnt through a stand-in of the same kind (Expect): asked
+    // for where the window manager answers, mapped minimised where it does not.
     void StandInFramed(quint32 standIn);
     void EndStandIn(quint32 standIn);
+    bool IsStandIn(quint32 id) const;
 
     // The root window's size, in the X server's pixels: the screen Qt reports is taken from the
     // outputs, and an X server whose root is made smaller than its outputs (xrandr --fb) shows
@@ -83,9 +85,12 @@ private:
     bool m_activates = false;
     // It answers _NET_REQUEST_FRAME_EXTENTS.
     bool m_tellsFrames = false;
-    // The stand-ins mapped minimised, each for the window whose frame it learns, and the frames
-    // learnt.
-    QHash<quint32, QPointer<QWidget>> m_standIns;
+    // The stand-ins, each for the window whose frame it learns, and the frames learnt.
+    struct StandIn {
+        QPointer<QWidget> window;
+        std::unique_ptr<QWindow> asking;
+    };
+    std::vector<StandIn> m_standIns;
     QHash<const QWidget*, QMargins> m_framesToCome;
     const QByteArray m_name;
     // The frame windows the program's windows sit in, watched for their own moves.
