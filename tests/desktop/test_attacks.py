@@ -1591,16 +1591,23 @@ def main():
     ap.add_argument("--wm", required=True, choices=("openbox", "metacity", "none", "weston") + BIG)
     ap.add_argument("--workdir", required=True)
     ap.add_argument("--only", default="", help="comma-separated parts of row names; rows matching any run")
+    ap.add_argument("--shard", default="1/1", help="K/N: only every N-th of the desktop's rows, from the K-th on, so "
+                    "that one desktop's table can run as N checks side by side")
     args = ap.parse_args()
+    shard = re.fullmatch(r"([1-9][0-9]*)/([1-9][0-9]*)", args.shard)
+    if not shard or int(shard[1]) > int(shard[2]):
+        ap.error(f"--shard takes K/N with 1 <= K <= N, not {args.shard!r}")
+    index, count = int(shard[1]), int(shard[2])
 
-    rows = [rw for rw in TABLE if args.wm in rw.desktops]
+    rows = [rw for rw in TABLE if args.wm in rw.desktops][index - 1::count]
     if args.only:
         parts = [p.strip().lower() for p in args.only.split(",") if p.strip()]
         rows = [rw for rw in rows if any(p in rw.name.lower() for p in parts)]
     missing = missing_tools(args.wm, extra_tools(rows))
     if missing:
         return not_installed(missing, "test_attacks")
-    workdir = os.path.abspath(os.path.join(args.workdir, f"attacks-{args.wm}"))
+    suffix = f"-{index}of{count}" if count > 1 else ""
+    workdir = os.path.abspath(os.path.join(args.workdir, f"attacks-{args.wm}{suffix}"))
     os.makedirs(workdir, exist_ok=True)
 
     started = time.monotonic()
