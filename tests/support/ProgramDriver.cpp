@@ -356,6 +356,16 @@ void ProgramDriver::AnswerByKeys(bool right, Where at) const
     keyboard::Press(answerBox, Qt::Key_Return);
 }
 
+QWidget* ProgramDriver::OpenOverlay(const QString& which, const QString& from) const
+{
+    QWidget* opener =
+        from == QLatin1String("quiz") ? static_cast<QWidget*>(Form2()) : static_cast<QWidget*>(Form1());
+    const bool help = which == QLatin1String("help");
+    ChooseMenuItem(opener, help ? QStringLiteral("Help...") : QStringLiteral("About..."));
+    QWidget* overlay = help ? static_cast<QWidget*>(Form3()) : static_cast<QWidget*>(Form5());
+    return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
+}
+
 bool ProgramDriver::ReachSetup()
 {
     if (!QTest::qWaitForWindowActive(Form7()))

@@ -172,6 +172,10 @@ public:
     // The splash window becomes active and hands over: the setup window is up
     // and active, the splash gone.
     bool ReachSetup();
+    // Help... ("help") or About... ("about") chosen from the menu of the setup
+    // ("setup") or the quiz ("quiz") window; the help or about window once it
+    // is active, null where it never becomes active.
+    QWidget* OpenOverlay(const QString& which, const QString& from) const;
     // Chooses a length (1..7, 7 is Custom) and the scripts by mouse, as the
     // learner does, then clicks the start plaque.
     void ChooseLength(int button);

@@ -64,7 +64,6 @@ private slots:
 
 private:
     static void overlaysAndHarms();
-    QWidget* openOverlay(const QString& which, const QString& from);
 
     std::unique_ptr<StartedProgram> m_run;
 };
@@ -76,16 +75,6 @@ void TestReachable::init()
 }
 
 void TestReachable::cleanup() { m_run.reset(); }
-
-QWidget* TestReachable::openOverlay(const QString& which, const QString& from)
-{
-    QWidget* opener = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
-                                                    : static_cast<QWidget*>(m_run->Form1());
-    const bool help = which == QLatin1String("help");
-    m_run->ChooseMenuItem(opener, help ? QStringLiteral("Help...") : QStringLiteral("About..."));
-    QWidget* overlay = help ? static_cast<QWidget*>(m_run->Form3()) : static_cast<QWidget*>(m_run->Form5());
-    return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
-}
 
 void TestReachable::overlaysAndHarms()
 {
@@ -110,7 +99,7 @@ void TestReachable::overlayComesBackAtOnce()
     QFETCH(QString, how);
     if (from == QLatin1String("quiz"))
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
-    QWidget* overlay = openOverlay(which, from);
+    QWidget* overlay = m_run->OpenOverlay(which, from);
     QVERIFY(overlay);
     harm(overlay, how);
 
@@ -131,7 +120,7 @@ void TestReachable::clickOnLockedBringsOverlayBack()
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QWidget* locked = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
                                                     : static_cast<QWidget*>(m_run->Form1());
-    QWidget* overlay = openOverlay(which, from);
+    QWidget* overlay = m_run->OpenOverlay(which, from);
     QVERIFY(overlay);
     harm(overlay, how);
     // Without a window manager a click on a locked window activates nothing: the click itself

@@ -207,7 +207,6 @@ private slots:
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
     static void overlaysOverWindows();
-    QWidget* openOverlay(const QString& which, const QString& from);
 
     std::unique_ptr<StartedProgram> m_run;
 };
@@ -219,24 +218,6 @@ void TestRulesByWindowManager::init()
 }
 
 void TestRulesByWindowManager::cleanup() { m_run.reset(); }
-
-QWidget* TestRulesByWindowManager::openOverlay(const QString& which, const QString& from)
-{
-    const bool help = which == QLatin1String("help");
-    if (from == QLatin1String("quiz")) {
-        if (help)
-            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("Help..."));
-        else
-            m_run->ChooseMenuItem(m_run->Form2(), QStringLiteral("About..."));
-    } else {
-        if (help)
-            m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("Help..."));
-        else
-            m_run->ChooseMenuItem(m_run->Form1(), QStringLiteral("About..."));
-    }
-    QWidget* overlay = help ? static_cast<QWidget*>(m_run->Form3()) : static_cast<QWidget*>(m_run->Form5());
-    return QTest::qWaitForWindowActive(overlay) ? overlay : nullptr;
-}
 
 void TestRulesByWindowManager::overlaysOverWindows()
 {
@@ -261,7 +242,7 @@ void TestRulesByWindowManager::lateActivationOfAClosedOverlay()
     if (from == QLatin1String("quiz"))
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     const QString phase = from == QLatin1String("quiz") ? QStringLiteral("Form2") : QStringLiteral("Form1");
-    QWidget* overlay = openOverlay(which, from);
+    QWidget* overlay = m_run->OpenOverlay(which, from);
     QVERIFY(overlay);
     QVERIFY(overlay->close());
     QVERIFY(m_run->Form1()->isEnabled());
@@ -319,7 +300,7 @@ void TestRulesByWindowManager::closeRefusedWhileLocked()
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 10));
     QWidget* locked = from == QLatin1String("quiz") ? static_cast<QWidget*>(m_run->Form2())
                                                     : static_cast<QWidget*>(m_run->Form1());
-    QWidget* overlay = openOverlay(which, from);
+    QWidget* overlay = m_run->OpenOverlay(which, from);
     QVERIFY(overlay);
     const QString before = m_run->VisibleWindows();
 
@@ -363,7 +344,7 @@ void TestRulesByWindowManager::focusGivenBackOnUnlock()
     option->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(option));
 
-    QWidget* overlay = openOverlay(which, QStringLiteral("setup"));
+    QWidget* overlay = m_run->OpenOverlay(which, QStringLiteral("setup"));
     QVERIFY(overlay);
     QVERIFY(overlay->close());
     QVERIFY(QTest::qWaitForWindowActive(m_run->Form1()));
@@ -504,7 +485,7 @@ void TestRulesByWindowManager::overlayDestroyedFromOutside()
         QVERIFY(m_run->FinishQuiz(2, 1));
         gone = m_run->Form6();
     } else {
-        gone = openOverlay(which, QStringLiteral("setup"));
+        gone = m_run->OpenOverlay(which, QStringLiteral("setup"));
         QVERIFY(gone);
     }
     emit desktop::Events().ChangedFromOutside(gone, desktop::OutsideChange::Destroyed);
@@ -517,7 +498,7 @@ void TestRulesByWindowManager::overlayDestroyedFromOutside()
         QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
         QVERIFY(m_run->FinishQuiz(1, 0));
     } else {
-        QVERIFY(openOverlay(which, QStringLiteral("setup")));
+        QVERIFY(m_run->OpenOverlay(which, QStringLiteral("setup")));
     }
     QVERIFY(gone->isVisible());
     QVERIFY(!m_run->Form1()->isEnabled());
