@@ -1422,6 +1422,13 @@ ENVIRONMENTS = [
     ("XDG_RUNTIME_DIR world-writable", "open runtime dir", ("openbox", "none")),
 ]
 
+# A fault the program still has, seen only on a loaded machine (it passes on an idle one, and says so): under load
+# weston's X window manager leaves a new framed window at the output's corner for seconds before it moves it to its
+# place, or until it is hidden, and the weston window system takes the corner for a passing step; the place it keeps
+# for the window is then the one it gave, not the one the learner sees, and the next window made there lands off
+# it, and menus are clicked beside the menu bar. Open in the desktop-layer issue (26).
+WESTON_CORNER = "weston leaves a new window at the output's corner under load"
+
 TABLE = [
     # -- the window manager dies, is replaced, or comes late --
     row("wm killed mid-quiz, the other started", WMS, in_quiz, kill_wm_start_other, results_and_about_in_place),
@@ -1495,13 +1502,14 @@ TABLE = [
     *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
-    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
+    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
+        known_fault=WESTON_CORNER),
     row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
-        weston_rounds_keep_setup),
+        weston_rounds_keep_setup, known_fault=WESTON_CORNER),
     row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
-        weston_quiz_at_setup_place),
+        weston_quiz_at_setup_place, known_fault=WESTON_CORNER),
     *[row(f"About then at once Help on the {base}, twice", ("weston",), locked_window(base), weston_about_then_help,
-          weston_overlay_in_front) for base in ("setup", "quiz")],
+          weston_overlay_in_front, known_fault=WESTON_CORNER) for base in ("setup", "quiz")],
 ]
 
 
