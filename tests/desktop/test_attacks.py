@@ -1422,12 +1422,13 @@ ENVIRONMENTS = [
     ("XDG_RUNTIME_DIR world-writable", "open runtime dir", ("openbox", "none")),
 ]
 
-# A fault the program still has, seen only on a loaded machine (it passes on an idle one, and says so): under load
-# weston's X window manager leaves a new framed window at the output's corner for seconds before it moves it to its
-# place, or until it is hidden, and the weston window system takes the corner for a passing step; the place it keeps
-# for the window is then the one it gave, not the one the learner sees, and the next window made there lands off
-# it, and menus are clicked beside the menu bar. Open in the desktop-layer issue (26).
-WESTON_CORNER = "weston leaves a new window at the output's corner under load"
+# weston's own placing of a new window, seen only on a loaded machine (these rows pass on an idle one, and say so):
+# under load weston's X window manager now and then shows a new window at the output's corner for seconds, or without
+# the offset from where it was made that it gives on an idle machine. The program follows the window to where weston
+# shows it (its menus open there, and the next window takes the place seen), but weston takes no place from a client
+# once a window is up: the next window lands where weston chooses, and a click aimed at once beside a new window
+# meets it where weston put it. Held open in the desktop-layer issue (26).
+WESTON_UNDER_LOAD = "weston places a new window elsewhere than usual under load"
 
 TABLE = [
     # -- the window manager dies, is replaced, or comes late --
@@ -1502,14 +1503,12 @@ TABLE = [
     *[row(f"environment: {label}", desktops, nothing, nothing, starts_and_quiz_runs, env=env)
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
-    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar,
-        known_fault=WESTON_CORNER),
-    row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing,
-        weston_rounds_keep_setup, known_fault=WESTON_CORNER),
+    row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
+    row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing, weston_rounds_keep_setup),
     row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
-        weston_quiz_at_setup_place, known_fault=WESTON_CORNER),
+        weston_quiz_at_setup_place, known_fault=WESTON_UNDER_LOAD),
     *[row(f"About then at once Help on the {base}, twice", ("weston",), locked_window(base), weston_about_then_help,
-          weston_overlay_in_front, known_fault=WESTON_CORNER) for base in ("setup", "quiz")],
+          weston_overlay_in_front, known_fault=WESTON_UNDER_LOAD) for base in ("setup", "quiz")],
 ]
 
 

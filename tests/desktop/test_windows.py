@@ -241,8 +241,13 @@ class App:
         moves = self.d.events.moves_after_map(frame, t0)
         if moves is None:
             return self.r.check(name, False, f"no map of {frame:#x} seen", "mapped once, then not moved")
-        return self.r.check(name, not moves, f"moved to {moves} after it was mapped" if moves else "not moved",
-                            "not moved after it was mapped")
+        if moves:
+            # What the frame went through, for a move nobody can reproduce at will.
+            trail = ", ".join(f"{e.kind}{' ' + str(e.xy) if e.xy else ''} at +{e.t - t0:.3f} s"
+                              for e in self.d.events.since(t0) if e.window == frame)
+            return self.r.check(name, False, f"moved to {moves} after it was mapped ({trail})",
+                                "not moved after it was mapped")
+        return self.r.check(name, True, "not moved", "not moved after it was mapped")
 
     def centred(self, win):
         sw, sh = self.d.screen_size()

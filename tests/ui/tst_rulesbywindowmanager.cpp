@@ -144,6 +144,11 @@ private:
 
     protected:
         bool Framed(const QWidget*) const override { return true; }
+        // As Qt takes the place a window manager tells of: believed, with nothing asked.
+        void TellQtItsPlace(QWidget* window, QPoint inside) override
+        {
+            window->setGeometry(QRect(inside, window->size()));
+        }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Show) {
@@ -203,6 +208,7 @@ private slots:
     void shownWhereTheWindowManagerChose_data();
     void shownWhereTheWindowManagerChose();
     void sharedPlaceIsTheOneSeen();
+    void sharedPlaceLeftAtTheOutputsCorner();
 
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
@@ -465,6 +471,36 @@ void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
     deliverEnter(m_run->Form2());
     QVERIFY(m_run->FinishQuiz(1, 0));
     QCOMPARE(m_run->Form6()->geometry().topLeft(), quizSeen);
+#endif
+}
+
+void TestRulesByWindowManager::sharedPlaceLeftAtTheOutputsCorner()
+{
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
+    // On a busy machine weston frames a new window at the output's corner and leaves it there
+    // for seconds: the learner sees it there, so its menus open there, and the window that takes
+    // its place takes it there, not at the place the program gave the window.
+    PlacesOfItsOwn windowManager;
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    QWidget* quiz = m_run->Form2();
+    const QPoint given = quiz->geometry().topLeft();
+    const QMargins frame = placement::FrameOf(quiz);
+    const QPoint corner(frame.left(), frame.top());
+    QVERIFY(given != corner);
+    windowManager.Shows(quiz, corner);
+    deliverEnter(quiz);
+    QCOMPARE(quiz->geometry().topLeft(), corner);
+    QCOMPARE(quiz->mapToGlobal(QPoint(0, 0)), corner);
+
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    // Made a pixel in from the very corner, which weston takes for no place given.
+    const QPoint results = m_run->Form6()->geometry().topLeft() - corner;
+    QVERIFY2(results.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("results made at (%1,%2), the quiz window stood at the corner")
+                            .arg(m_run->Form6()->x())
+                            .arg(m_run->Form6()->y())));
 #endif
 }
 

@@ -44,7 +44,7 @@ void WestonXwm::PlaceAnew(QWidget* window, QPoint target)
         // a window made where it stands: where it does tells where weston shows windows made at a
         // point, before any window is made anew.
         if (!window->testAttribute(Qt::WA_Mapped) && !borderless && !m_landingOffset)
-            m_madeAt.insert(window, window->geometry().topLeft());
+            m_madeAt.insert(window, {window->geometry().topLeft()});
         // A shown window stays where weston has it, and Qt is told where that is.
         Follow(window);
         return;
@@ -66,8 +66,9 @@ void WestonXwm::PlaceAnew(QWidget* window, QPoint target)
     if (at.isNull())
         at = QPoint(1, 1);
     window->setGeometry(QRect(at, window->size()));
+    m_told.remove(window);
     if (!borderless)
-        m_madeAt.insert(window, at);
+        m_madeAt.insert(window, {at});
     else
         m_madeAt.remove(window);
 }
@@ -78,30 +79,54 @@ void WestonXwm::WindowMoved(QWidget* window)
     X11WindowManagers::WindowMoved(window);
 }
 
+bool WestonXwm::Settling(const QWidget* window) const
+{
+    const auto made = m_madeAt.constFind(window);
+    return made != m_madeAt.cend() && !made->framedAtCorner;
+}
+
 void WestonXwm::Follow(QWidget* window)
 {
     if (!window->isVisible())
         return;
     const std::optional<QPoint> inside = InsideOnScreen(window);
-    if (const auto made = m_madeAt.constFind(window); made != m_madeAt.cend()) {
-        // A window just made stands where it was made, then is framed at the screen's corner,
+    if (!inside)
+        return;
+    if (const auto made = m_madeAt.find(window); made != m_madeAt.end()) {
+        // A window just made stands where it was made, then is framed at the output's corner,
         // then moved to where it is shown: only that last place tells where weston shows windows
         // made at a point, learnt anew at each making.
-        const QMargins frame = placement::FrameOf(window);
-        if (!inside || !Framed(window) || *inside == QPoint(frame.left(), frame.top()))
+        if (!Framed(window))
             return;
+        const QMargins frame = placement::FrameOf(window);
+        if (*inside == QPoint(frame.left(), frame.top())) {
+            // On a busy machine weston leaves it at the corner for seconds, or until it is
+            // hidden: it stands there for the learner, so there menus open, and there the next
+            // window is given its place; its move on from there still teaches.
+            made->framedAtCorner = true;
+            TellQt(window, *inside);
+            return;
+        }
         // weston puts the inside of a window made at a point within its frame from there;
         // anything else is a place of its own choosing, which says nothing.
-        const QPoint landed = *inside - *made;
+        const QPoint landed = *inside - made->at;
         if (!PointerHeld() && QGuiApplication::mouseButtons() == Qt::NoButton && landed.x() >= 0 &&
             landed.y() >= 0 && landed.x() <= frame.left() && landed.y() <= frame.top())
             m_landingOffset = landed;
         m_madeAt.erase(made);
     }
-    // The request for the place the window already has moves nothing; it only ends Qt's belief
-    // in a place never taken.
-    if (inside && *inside != window->geometry().topLeft())
-        window->setGeometry(QRect(*inside, window->size()));
+    TellQt(window, *inside);
+}
+
+void WestonXwm::TellQt(QWidget* window, QPoint inside)
+{
+    // weston tells the window nothing of where it stands, and Qt would open menus and boxes at
+    // the place it believes in.
+    if (const auto told = m_told.constFind(window);
+        inside == window->geometry().topLeft() || (told != m_told.cend() && *told == inside))
+        return;
+    m_told.insert(window, inside);
+    TellQtItsPlace(window, inside);
 }
 
 } // namespace x11

@@ -38,17 +38,26 @@ public:
     QMargins FrameNow(const QWidget* window) const override;
     bool KeepsPlaces() const override { return false; }
     void PlaceAnew(QWidget* window, QPoint outerTopLeft) override;
-    bool Settling(const QWidget* window) const override { return m_madeAt.contains(window); }
+    bool Settling(const QWidget* window) const override;
     void Follow(QWidget* window) override;
 
 protected:
     void WindowMoved(QWidget* window) override;
+    // Tells Qt the window's inside stands at `inside`, once for each place.
+    void TellQt(QWidget* window, QPoint inside);
     // The window sits in weston's frame now.
     virtual bool Framed(const QWidget* window) const { return Reparented(window); }
 
 private:
-    // Where each window's native window was made last, until it is seen where it came out.
-    QHash<const QWidget*, QPoint> m_madeAt;
+    // Where each window's native window was made last, until it is seen where it came out; and
+    // whether it has been seen framed at the output's corner meanwhile.
+    struct Making {
+        QPoint at;
+        bool framedAtCorner = false;
+    };
+    QHash<const QWidget*, Making> m_madeAt;
+    // The place Qt was last told a window has, so that one place is told once.
+    QHash<const QWidget*, QPoint> m_told;
     // Where weston shows the inside of a framed window it has not seen before: this far from
     // where the window was made. It puts the visible frame's corner there, and counts in its
     // frame a shadow that is not seen, so neither the place asked for nor the frame says it;

@@ -570,6 +570,34 @@ bool X11WindowManagers::Reparented(const QWidget* window) const
     return tree && tree->parent != tree->root;
 }
 
+void X11WindowManagers::TellQtItsPlace(QWidget* widget, QPoint)
+{
+    // The server's own reading, in its pixels, is what is sent.
+    xcb_connection_t* c = connection();
+    const xcb_window_t id = idOf(widget);
+    if (!c || id == XCB_WINDOW_NONE)
+        return;
+    const Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, rootWindow(c), 0, 0), nullptr));
+    const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!at || !size)
+        return;
+    // In root coordinates, as a synthetic ConfigureNotify carries them; sent to the window's
+    // own StructureNotify, which only this program listens to.
+    xcb_configure_notify_event_t moved{};
+    moved.response_type = XCB_CONFIGURE_NOTIFY;
+    moved.event = id;
+    moved.window = id;
+    moved.above_sibling = XCB_WINDOW_NONE;
+    moved.x = at->dst_x;
+    moved.y = at->dst_y;
+    moved.width = size->width;
+    moved.height = size->height;
+    moved.border_width = size->border_width;
+    xcb_send_event(c, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&moved));
+    xcb_flush(c);
+}
+
 std::optional<QMargins> X11WindowManagers::FrameFromParent(const QWidget* widget) const
 {
     xcb_connection_t* c = connection();

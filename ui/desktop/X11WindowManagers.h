@@ -61,6 +61,11 @@ protected:
     std::optional<QMargins> FrameFromParent(const QWidget* window) const;
     // The window system moved or framed `window`; told to whoever listens.
     virtual void WindowMoved(QWidget* window);
+    // Tells Qt that `window`'s inside stands at `inside` (where the server has it), as a window
+    // manager tells a client it moved (a synthetic ConfigureNotify to the window itself), for
+    // one that does not: Qt learns the place without the request a move would send, which such
+    // a window manager may take as a place asked for.
+    virtual void TellQtItsPlace(QWidget* window, QPoint inside);
 
 private:
     QWidget* ClientWindow(quint32 id) const;
