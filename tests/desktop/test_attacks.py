@@ -955,34 +955,31 @@ def close_overlay_and_go_on(t):
         quit_cleanly(t)
 
 
+def require_overlay_in_front(t, waited_for, what):
+    """Waits up to 4 s for the overlay to be shown, above the locked window, on the screen and not hidden, and
+    requires it."""
+    expected = (True, True, True, True)
+    try:
+        state = poll(waited_for, 4, lambda: (lambda s: s if s == expected else None)(overlay_shown_above(t)))
+    except DesktopError:
+        state = overlay_shown_above(t)
+    t.require(what, state == expected, "shown={} above={} on-screen={} not-hidden={}".format(*state),
+              "shown=True above=True on-screen=True not-hidden=True")
+
+
 def click_brings_overlay_back(t):
     d = t.d
     lx, ly, lw, lh = d.client_geometry(t.locked)
     d.click(t.locked, 4, lh - 6)
-    expected = (True, True, True, True)
-    try:
-        state = poll(f"the {t.which} window to come back", 4,
-                     lambda: (lambda s: s if s == expected else None)(overlay_shown_above(t)))
-    except DesktopError:
-        state = overlay_shown_above(t)
-    t.require(f"a click on the locked window brings the {t.which} back", state == expected,
-              "shown={} above={} on-screen={} not-hidden={}".format(*state),
-              "shown=True above=True on-screen=True not-hidden=True")
+    require_overlay_in_front(t, f"the {t.which} window to come back",
+                             f"a click on the locked window brings the {t.which} back")
     close_overlay_and_go_on(t)
 
 
 def overlay_in_front(t):
     """The overlay shown, above the locked window, on the screen and not hidden, without a click on anything; then
     a click on it closes it (its first click is not lost) and the program goes on."""
-    expected = (True, True, True, True)
-    try:
-        state = poll(f"the {t.which} window in front", 4,
-                     lambda: (lambda s: s if s == expected else None)(overlay_shown_above(t)))
-    except DesktopError:
-        state = overlay_shown_above(t)
-    t.require(f"the {t.which} is in front of the window it locks", state == expected,
-              "shown={} above={} on-screen={} not-hidden={}".format(*state),
-              "shown=True above=True on-screen=True not-hidden=True")
+    require_overlay_in_front(t, f"the {t.which} window in front", f"the {t.which} is in front of the window it locks")
     close_overlay_and_go_on(t)
 
 
