@@ -483,15 +483,15 @@ void TestRulesByWindowManager::sharedPlaceLeftAtTheOutputsCorner()
     // for seconds: the learner sees it there, so its menus open there, and the window that takes
     // its place takes it there, not at the place the program gave the window.
     PlacesOfItsOwn windowManager;
-    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
     QWidget* quiz = m_run->Form2();
-    const QPoint given = quiz->geometry().topLeft();
     const QMargins frame = placement::FrameOf(quiz);
     const QPoint corner(frame.left(), frame.top());
-    QVERIFY(given != corner);
+    // Framed there at its first showing, and left there.
     windowManager.Shows(quiz, corner);
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    QVERIFY(placement::OuterTopLeft(m_run->Form1()) != QPoint(0, 0));
     deliverEnter(quiz);
-    QCOMPARE(quiz->geometry().topLeft(), corner);
+    QTRY_COMPARE(quiz->geometry().topLeft(), corner);
     QCOMPARE(quiz->mapToGlobal(QPoint(0, 0)), corner);
 
     QVERIFY(m_run->FinishQuiz(1, 0));
