@@ -1160,29 +1160,31 @@ def find_on_output(d, win):
     rows = [r_ for r_ in candidates if len({piece(r_)[i:i + 3] for i in range(0, seg * 3, 3)}) >= varied]
     if len(rows) < 3:
         return None
-    # Five rows spread over all that qualify, every one of them matched in a window's picture: the setup and
-    # quiz windows share their banner, and weston's output can keep for a while the picture of a window that
-    # has gone (the setup window as it stood locked, there a moment ago), which rows of the banner, or some
-    # rows alone, would find instead.
+    # Five rows spread over all that qualify, all but one of them matched in a window's picture (weston draws
+    # the pointer into its output, and the row it crosses differs): the setup and quiz windows share their
+    # banner, and weston's output can keep for a while the picture of a window that has gone (the setup window as
+    # it stood locked, there a moment ago), which rows of the banner, or some rows alone, would find instead.
     rows = [rows[i * (len(rows) - 1) // 4] for i in range(5)] if len(rows) > 5 else rows
     needed = len(rows) - 1 if h > 100 else 2
-    probe = rows[0]
-    needle = piece(probe)
-    start = 0
-    while True:
-        at = out.find(needle, start)
-        if at < 0:
-            return None
-        start = at + 1
-        if at % 3:
-            continue
-        oy, ox = divmod(at // 3, ow)
-        if ox + seg > ow:
-            continue
-        cx, cy = ox - x0, oy - probe
-        if sum(0 <= cy + r_ < oh and out[((cy + r_) * ow + ox) * 3:((cy + r_) * ow + ox + seg) * 3] == piece(r_)
-               for r_ in rows[1:]) >= needed:
-            return cx, cy
+    # Looked for by its first row, and by its second where the pointer crosses the first.
+    for probe in rows[:2]:
+        needle = piece(probe)
+        start = 0
+        while True:
+            at = out.find(needle, start)
+            if at < 0:
+                break
+            start = at + 1
+            if at % 3:
+                continue
+            oy, ox = divmod(at // 3, ow)
+            if ox + seg > ow:
+                continue
+            cx, cy = ox - x0, oy - probe
+            if sum(0 <= cy + r_ < oh and out[((cy + r_) * ow + ox) * 3:((cy + r_) * ow + ox + seg) * 3] == piece(r_)
+                   for r_ in rows) >= needed:
+                return cx, cy
+    return None
 
 
 def on_output(d, win, timeout=5):
@@ -1314,7 +1316,18 @@ def weston_about_then_help(t):
         try:
             t.overlay = d.wait_window(ABOUT, 6)
         except DesktopError:
-            t.require("About opens", False, "no about window up 6 s after Help > About...", "the about window up")
+            # A busy weston shows a new window at the output's corner, and where the window that opened it stands
+            # there too, the about window comes up over its Help title: the click sent at once meets it and closes
+            # it, as the learner's would. The learner is not stuck if the window is not left locked: its Help menu
+            # opens and brings the about window.
+            t.r.note(f"attempt {attempt}: no about window up after Help > About... and at once Help; "
+                     "Help > About... once more")
+            weston_menu_item(t, t.locked, MENU_HELP_X, 1, at=on_output(d, t.locked))
+            try:
+                t.overlay = d.wait_window(ABOUT, 6)
+            except DesktopError:
+                t.require("About opens", False, "no about window up 6 s after Help > About..., twice",
+                          "the about window up")
         if attempt == 1:
             try:
                 closed = weston_close_about(t, t.overlay)
@@ -1420,12 +1433,16 @@ ENVIRONMENTS = [
 ]
 
 # weston's own placing of a new window, seen only on a loaded machine (these rows pass on an idle one, and say so):
-# under load weston's X window manager now and then shows a new window at the output's corner for seconds, or without
-# the offset from where it was made that it gives on an idle machine. The program follows the window to where weston
-# shows it (its menus open there, and the next window takes the place seen), but weston takes no place from a client
-# once a window is up: the next window lands where weston chooses, and a click aimed at once beside a new window
-# meets it where weston put it.
+# under load weston's X window manager now and then shows a new window at the output's corner, or without the offset
+# from where it was made that it gives on an idle machine. The program follows the window to where weston shows it
+# (its menus open there, and the next window takes the place seen), but weston takes no place from a client once a
+# window is up: the next window lands where weston chooses.
 WESTON_UNDER_LOAD = "weston places a new window elsewhere than usual under load"
+# A fault the program still has under weston, seen on a loaded machine only: after a click on the locked window the
+# about window now and then stays out of sight for longer than the row waits (it passes on an idle machine, and in
+# most loaded runs). weston takes neither a raise nor an activation from a client, so the program shows the window
+# anew to bring it forward, and only when the X stacking order says it is behind.
+WESTON_BEHIND = "under load the about window can stay behind the locked window after a click on it"
 
 TABLE = [
     # -- the window manager dies, is replaced, or comes late --
@@ -1506,7 +1523,7 @@ TABLE = [
     row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
         weston_quiz_at_setup_place, known_fault=WESTON_UNDER_LOAD),
     *[row(f"About then at once Help on the {base}, twice", ("weston",), locked_window(base), weston_about_then_help,
-          weston_overlay_in_front, known_fault=WESTON_UNDER_LOAD) for base in ("setup", "quiz")],
+          weston_overlay_in_front, known_fault=WESTON_BEHIND) for base in ("setup", "quiz")],
 ]
 
 
