@@ -534,17 +534,19 @@ class Event:
     "active" (window: the new _NET_ACTIVE_WINDOW, 0 for none), "focus" (window: a top-level window that got the
     keyboard focus); t is time.monotonic() when it was seen."""
 
-    __slots__ = ("t", "kind", "window", "parent", "override_redirect", "xy")
+    __slots__ = ("t", "kind", "window", "parent", "override_redirect", "xy", "child")
 
-    def __init__(self, t, kind, window, parent=0, override_redirect=False, xy=None):
+    def __init__(self, t, kind, window, parent=0, override_redirect=False, xy=None, child=0):
         self.t, self.kind, self.window, self.parent, self.override_redirect = t, kind, window, parent, override_redirect
-        self.xy = xy
+        self.xy, self.child = xy, child
 
     def __repr__(self):
         extra = f" into {self.parent:#x}" if self.kind == "reparent" else (" (override-redirect)"
                                                                             if self.override_redirect else "")
         if self.kind == "configure":
             extra = f" to {self.xy}"
+        elif self.kind == "configure inside":
+            extra = f": {self.child:#x} to {self.xy}"
         elif self.kind == "map inside":
             extra = " (the window it holds)"
         return f"{self.kind} {self.window:#x}{extra} at {self.t:.3f}"
@@ -603,7 +605,13 @@ class EventLog:
             # moment the window it holds is mapped inside it.
             parent = window_id(event.parent if kind == X.CreateNotify else event.event)
             if parent != self.x.root:
-                return Event(t, "map inside", parent) if kind == X.MapNotify else None
+                if kind == X.MapNotify:
+                    return Event(t, "map inside", parent)
+                if kind == X.ConfigureNotify:
+                    # A window the frame holds moved within it: metacity, for one, widens a frame's invisible
+                    # borders and moves the window in by as much, leaving it where it was on the screen.
+                    return Event(t, "configure inside", parent, xy=(event.x, event.y), child=window_id(event.window))
+                return None
         if kind == X.MapNotify:
             return Event(t, "map", window_id(event.window), override_redirect=bool(event.override))
         if kind == X.UnmapNotify:
@@ -614,7 +622,7 @@ class EventLog:
             # A top-level window (a frame, or a window no window manager took) moved or resized.
             return Event(t, "configure", window_id(event.window), xy=(event.x, event.y))
         if kind == X.ReparentNotify:
-            return Event(t, "reparent", window_id(event.window), parent=window_id(event.parent))
+            return Event(t, "reparent", window_id(event.window), parent=window_id(event.parent), xy=(event.x, event.y))
         if kind == X.CreateNotify and not event.override:
             # Watched for the focus from its creation, before any window manager can give it the focus, and, when it
             # is a frame, for the window it holds being mapped inside it.
@@ -668,13 +676,19 @@ class EventLog:
                                        f"settle (last moved {now - last:.3f} s ago)")
                 self._changed.wait(min(deadline - now, last + quiet - now))
 
-    def moves_after_map(self, win, t0):
+    def moves_after_map(self, win, t0, holder=None):
         """The places the top-level window `win` (a frame, or a window no window manager took) was moved to after it
         was last shown since t0, each differing from where it stood when it was shown; None when it was not seen
         shown since t0. It is shown when it is mapped with what it holds mapped: KWin and mutter map a frame at the
-        screen's corner, place it, and only then map the window inside."""
+        screen's corner, place it, and only then map the window inside.
+
+        With `holder`, the frame's child that holds the program's window, the places are those of the holder on the
+        screen (the frame's place and the holder's within it): a frame whose invisible borders grow moves, and
+        moves the window inside it back by as much, and the learner sees nothing move."""
         with self._changed:
             everything = [e for e in self.events if e.window == win]
+        if holder:
+            everything = self._inside_places(everything, win, holder)
         # KWin creates a frame at the screen's corner and maps it there, with the window inside, before it gives it a
         # place in the same instant; the frame is not seen there. Until a frame has a place of its own it is not
         # placed.
@@ -711,6 +725,43 @@ class EventLog:
         else:
             return []
         return [xy for xy in after if xy != at]
+
+    def _inside_places(self, events, frame, holder):
+        """The frame's events with each of its places made the holder's on the screen, and each move of the holder
+        within the frame a place of its own. A window manager that moves the frame and the holder within it by
+        the same step at once (one of its requests each) is seen in two events, in either order: the two count as
+        one change of place."""
+        with self._changed:
+            into = [Event(e.t, "configure inside", frame, xy=e.xy, child=holder) for e in self.events
+                    if e.kind == "reparent" and e.window == holder and e.parent == frame and e.xy is not None]
+        timeline = sorted(events + into, key=lambda e: e.t)
+        offset, frame_at, placed = (0, 0), None, []
+        i = 0
+        while i < len(timeline):
+            e = timeline[i]
+            if e.kind == "configure inside" and e.child != holder:
+                i += 1
+                continue
+            step = [e]
+            nxt = timeline[i + 1] if i + 1 < len(timeline) else None
+            pair = {"configure", "configure inside"}
+            if (nxt is not None and {e.kind, nxt.kind} == pair and nxt.t - e.t < 0.05
+                    and (nxt.kind != "configure inside" or nxt.child == holder)):
+                step.append(nxt)
+            for part in step:
+                if part.kind == "configure inside":
+                    offset = part.xy
+                elif part.kind in ("configure", "create"):
+                    frame_at = part.xy
+            last = step[-1]
+            if last.kind in ("configure", "configure inside", "create"):
+                if frame_at is not None:
+                    kind = "create" if last.kind == "create" else "configure"
+                    placed.append(Event(last.t, kind, frame, xy=(frame_at[0] + offset[0], frame_at[1] + offset[1])))
+            else:
+                placed.append(last)
+            i += len(step)
+        return placed
 
     def active_changes(self, t0, t1=None):
         """The active-window changes seen between t0 and t1 (now when not given)."""
@@ -1097,14 +1148,20 @@ class Desktop:
 
     def toplevel_ancestor(self, win):
         """The child of the root window that holds win: the window manager's frame, or win itself."""
-        current = win
+        return self.toplevel_and_holder(win)[0]
+
+    def toplevel_and_holder(self, win):
+        """The child of the root window that holds win (the window manager's frame, or win itself), and its child
+        that holds win (win itself, or a window of the window manager's between the two; win where there is no
+        frame)."""
+        current, below = win, win
         for _ in range(16):
             out = self._run(["xwininfo", "-children", "-id", str(current)]).stdout
             root = re.search(r"Root window id:\s*(0x[0-9a-f]+)", out)
             parent = re.search(r"Parent window id:\s*(0x[0-9a-f]+)", out)
             if not root or not parent or parent.group(1) == root.group(1):
-                return current
-            current = int(parent.group(1), 16)
+                return current, below
+            current, below = int(parent.group(1), 16), current
         raise DesktopError(f"window {win}: no top-level ancestor found")
 
     def outer_geometry(self, win):

@@ -237,8 +237,8 @@ class App:
     def check_mapped_in_place(self, name, win, t0):
         """The window came out where it stays: from its map (the last since t0) on, it was not moved, so it never
         jumps under a learner's pointer. Measured on the top-level window that holds it (its frame)."""
-        frame = self.d.toplevel_ancestor(win)
-        moves = self.d.events.moves_after_map(frame, t0)
+        frame, holder = self.d.toplevel_and_holder(win)
+        moves = self.d.events.moves_after_map(frame, t0, holder=holder if holder != frame else None)
         if moves is None:
             return self.r.check(name, False, f"no map of {frame:#x} seen", "mapped once, then not moved")
         if moves:
