@@ -261,8 +261,6 @@ X11WindowManagers::X11WindowManagers(bool running, QByteArray name)
             m_activates = std::find(supported.cbegin(), supported.cend(), active) != supported.cend();
             const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
             m_tellsFrames = std::find(supported.cbegin(), supported.cend(), request) != supported.cend();
-            const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-            m_setsExtents = std::find(supported.cbegin(), supported.cend(), extents) != supported.cend();
         }
     }
     // A window manager that died leaves the frame extents it set on every window of the
@@ -523,16 +521,6 @@ QMargins X11WindowManagers::FrameNow(const QWidget* window) const
     // and Qt takes them for the frame; out of a frame the window has none.
     if (!m_running || !Reparented(window))
         return {};
-    // A window manager that sets frame extents says there the frame the learner sees, and until
-    // it has, the window is not framed yet. Qt, asked before that, measures the frame window
-    // instead, and keeps what it measured: metacity's frame window has invisible borders beyond
-    // the frame, and openbox's holds the window at its corner for a moment; a place worked out
-    // from either would move the window by as much once the real frame is known.
-    if (m_setsExtents) {
-        xcb_connection_t* c = connection();
-        return c ? extentsOf(c, idOf(window), window->windowHandle()->devicePixelRatio()).value_or(QMargins())
-                 : QMargins();
-    }
     const QMargins frame = window->windowHandle()->frameMargins();
     // KWin puts a window it has just taken into a frame of one pixel first, and Qt reads that
     // as a frame smaller than the window: no frame yet.
