@@ -261,6 +261,8 @@ X11WindowManagers::X11WindowManagers(bool running, QByteArray name)
             m_activates = std::find(supported.cbegin(), supported.cend(), active) != supported.cend();
             const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
             m_tellsFrames = std::find(supported.cbegin(), supported.cend(), request) != supported.cend();
+            const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+            m_setsExtents = std::find(supported.cbegin(), supported.cend(), extents) != supported.cend();
         }
     }
     // A window manager that died leaves the frame extents it set on every window of the
@@ -526,6 +528,17 @@ QMargins X11WindowManagers::FrameNow(const QWidget* window) const
     // as a frame smaller than the window: no frame yet.
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
         return {};
+    // Qt, asked before the window manager has named the frame, measures the frame window and
+    // keeps the figure a while: metacity's frame window has invisible borders beyond the frame.
+    // Where the window manager names frames, the frame counts only once the two agree.
+    if (xcb_connection_t* c = connection(); m_setsExtents && c) {
+        const std::optional<QMargins> named =
+            extentsOf(c, idOf(window), window->windowHandle()->devicePixelRatio());
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+        if (!named || !near(named->left(), frame.left()) || !near(named->top(), frame.top()) ||
+            !near(named->right(), frame.right()) || !near(named->bottom(), frame.bottom()))
+            return {};
+    }
     return frame;
 }
 

@@ -88,8 +88,9 @@ private:
     // The window manager keeps an active window (it names _NET_ACTIVE_WINDOW among what it
     // supports).
     bool m_activates = false;
-    // It answers _NET_REQUEST_FRAME_EXTENTS.
+    // It answers _NET_REQUEST_FRAME_EXTENTS, and it sets _NET_FRAME_EXTENTS.
     bool m_tellsFrames = false;
+    bool m_setsExtents = false;
     // The stand-ins, each for the window whose frame it learns, and the frames learnt.
     struct StandIn {
         QPointer<QWidget> window;
