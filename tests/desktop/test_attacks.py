@@ -540,11 +540,7 @@ def in_quiz(t):
 
 def overlay_on(base, which):
     def setup(t):
-        if base == "quiz":
-            in_quiz(t)
-        else:
-            at_setup(t)
-        t.locked = t.quiz if base == "quiz" else t.app.setup
+        locked_window(base)(t)
         menu = t.app.quiz_menu_height(t.quiz) if base == "quiz" else None
         t.which = which
         t.overlay = t.app.open_overlay(t.locked, which, menu)
