@@ -2,6 +2,7 @@
 #include "ui/FastPaths.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -96,15 +97,19 @@ void GiveWholeAppIcon()
 std::thread s_fontSystem;
 bool s_fontSystemStarted = false;
 
-// --- a window's artwork given as it is first shown --------------------------------------------
+// --- a window's pictures held while it is shown -----------------------------------------------
 
-// Runs a window's `give` from the first Show or Paint event the window gets: the Show event comes
-// as the window is first shown, before it is mapped or painted; a Paint event before its
-// controls are painted, when the window is drawn without being shown (grab, render). So nothing
-// ever draws the window without its pictures.
-class ArtworkOnShow final : public QObject {
+// Runs a window's `give` from the first Show or Paint event the window gets while it holds no
+// pictures: the Show event comes as the window is shown, before it is mapped or painted; a
+// Paint event before its controls are painted, when the window is drawn without being shown
+// (grab, render). So nothing ever draws the window without its pictures. The Hide event, which
+// comes once the window is off the screen (hidden, or minimised by the window system), runs
+// `take` and shrinks the window's frame buffer to a pixel: the buffer of a window the size of
+// the setup window is as large as its picture.
+class ArtworkWhileShown final : public QObject {
 public:
-    ArtworkOnShow(QWidget* window, std::function<void()> give) : QObject(window), m_give(std::move(give))
+    ArtworkWhileShown(QWidget* window, std::function<void()> give, std::function<void()> take)
+        : QObject(window), m_window(window), m_give(std::move(give)), m_take(std::move(take))
     {
         window->installEventFilter(this);
     }
@@ -112,18 +117,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && m_give) {
-            watched->removeEventFilter(this);
-            const std::function<void()> give = std::move(m_give);
-            m_give = nullptr;
-            deleteLater();
-            give();
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Paint) && !m_held) {
+            m_held = true;
+            m_give();
+        } else if (type == QEvent::Hide && m_held && watched == m_window) {
+            m_held = false;
+            m_take();
+            if (QBackingStore* buffer = m_window->backingStore())
+                buffer->resize(QSize(1, 1));
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QWidget* m_window;
     std::function<void()> m_give;
+    std::function<void()> m_take;
+    bool m_held = false;
 };
 
 } // namespace
@@ -150,13 +161,13 @@ void ShowThen(QWidget* window, std::function<void()> write, std::function<void()
     write();
 }
 
-void GiveArtworkWhenShown(QWidget* window, std::function<void()> give)
+void HoldArtworkWhileShown(QWidget* window, std::function<void()> give, std::function<void()> take)
 {
     if (!Enabled()) {
         give();
         return;
     }
-    new ArtworkOnShow(window, std::move(give));
+    new ArtworkWhileShown(window, std::move(give), std::move(take));
 }
 
 QIcon FirstAppIcon()

@@ -25,9 +25,11 @@ class QWidget;
 //   the font configuration     Fontconfig's configuration files and caches, which the first
 //   read beside the start-up   font needs, are read on a thread of their own while Qt loads and
 //                              connects its window system.
-//   the artwork of a window    A window holds no decoded picture until it is first shown, so the
-//   decoded as it is shown     windows a learner has not opened yet (the chart above all) hold
-//                              none.
+//   a window's pictures held  A window holds its decoded pictures and its frame buffer only
+//   while it is shown          while it is shown: the windows a learner has not opened yet (the
+//                              chart above all) hold none, and a window hidden behind the next
+//                              (the setup window under a quiz, the splash window for good)
+//                              lets them go before the next window is painted.
 namespace fast {
 
 // False when the program takes the plain Qt way everywhere.
@@ -57,10 +59,11 @@ void StartFontSystem();
 void AwaitFontSystem();
 
 // Gives `window` its artwork: `give` decodes the window's pictures and sets them on its
-// controls. The plain way runs it at once, as the window is built. The fast way runs it as the
-// window is first shown, before it is mapped or painted (or first drawn unshown, grabbed or
-// rendered): a window the learner has not opened holds no decoded picture. The window's size
-// must not depend on its pictures.
-void GiveArtworkWhenShown(QWidget* window, std::function<void()> give);
+// controls, `take` takes them off again. The plain way runs `give` at once, as the window is
+// built, and never `take`. The fast way runs `give` as the window is shown, before it is mapped
+// or painted (or drawn unshown, grabbed or rendered), and `take` as it is hidden, when it also
+// lets its frame buffer go: Qt makes that anew, and paints the whole window into it, at the
+// window's next showing. The window's size must not depend on its pictures.
+void HoldArtworkWhileShown(QWidget* window, std::function<void()> give, std::function<void()> take);
 
 } // namespace fast

@@ -41,6 +41,12 @@ SETUP_PICTURE = (482, 324)
 QUIZ_WIDTH = 484
 HELP_SIZE = (800, 596)
 RESULTS_SIZE = (484, 323)
+RESULTS_CLOSE = (112, 284)
+
+# Parts of the setup window (client coordinates below its menu bar) drawn from its pictures alone, whatever
+# control has the focus: the title banner and the start plaque. A window drawn again into a frame buffer made
+# anew must show them as at its first showing.
+SETUP_ARTWORK_ONLY = [(30, 24, 420, 36), (432, 96, 40, 135)]
 
 # Client-relative points of the setup window, below its menu bar.
 SETUP_CUSTOM = (40, 280)
@@ -105,6 +111,14 @@ def differing_pixels(a, b, masks=()):
     return count, (f"first at {first[:2]}: {first[2]} and {first[3]}" if first else "")
 
 
+def crop(path, area, *tags):
+    """A PNG of one rectangle (x, y, w, h) of a picture, written beside it."""
+    x, y, w, h = area
+    out = f"{os.path.splitext(path)[0]}-{'-'.join(tags)}-{x}-{y}.png"
+    subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", out], check=True, capture_output=True)
+    return out
+
+
 def lightness(colour):
     return (max(colour) + min(colour)) // 2
 
@@ -152,6 +166,11 @@ def photograph_windows(d, program, env, tag, workdir):
         cx, cy, _, _ = d.client_geometry(win)
         ox, oy, _, _ = d.outer_geometry(win)
         return cx - ox, cy - oy
+
+    def setup_artwork(win):
+        ox, oy = client_offset(win)
+        top = oy + d.client_geometry(win)[3] - SETUP_PICTURE[1]
+        return [(ox + x, top + y, w, h) for x, y, w, h in SETUP_ARTWORK_ONLY]
 
     d.start_program(program, extra_env=env)
     splash = d.wait_window(CAPTION, 20)
@@ -219,6 +238,7 @@ def photograph_windows(d, program, env, tag, workdir):
     click_setup(*SETUP_HIRAGANA)
     time.sleep(0.3)
     shot("setup", setup)
+    shots["setup"] += (setup_artwork(setup),)
 
     click_setup(*SETUP_PLAQUE)
     quiz = poll("the quiz window", 8, lambda: next(
@@ -241,6 +261,15 @@ def photograph_windows(d, program, env, tag, workdir):
         (w for w in d.windows(CAPTION) if tuple(d.client_geometry(w)[2:]) == RESULTS_SIZE), None))
     time.sleep(0.5)
     shot("results", results)
+
+    # Closed, the results window gives the learner the setup window again, shown for the second time: Qt
+    # draws it anew into the frame buffer it let go while the window was hidden.
+    d.click(results, *RESULTS_CLOSE)
+    d.wait_gone(results)
+    d.wait_settled(setup)
+    time.sleep(0.5)
+    shot("setup shown again", setup)
+    shots["setup shown again"] += (setup_artwork(setup),)
     return shots
 
 
@@ -267,8 +296,19 @@ def run_themes(args, report):
                     return 1
             taken[tag] = photograph_windows(d, args.program, env, tag, args.workdir)
 
-    for name, (plain_path, masks, area) in taken["plain"].items():
-        dark_path, _, dark_area = taken["dark"][name]
+    # The setup window shown again, against its first showing on the same desktop, where only its pictures draw.
+    for tag, shots in taken.items():
+        first_path, _, _, areas = shots["setup"]
+        again_path, _, _, again_areas = shots["setup shown again"]
+        same = areas == again_areas
+        differing = [differing_pixels(crop(first_path, a, tag, "first"), crop(again_path, a, tag, "again"))[0]
+                     for a in areas] if same else []
+        report.check(f"the setup window shown again is drawn whole ({tag})", same and differing == [0] * len(areas),
+                     f"pixels differing from its first showing in its banner and plaque: {differing}"
+                     if same else f"its pictures moved in its frame: {areas} then {again_areas}")
+
+    for name, (plain_path, masks, area, *_) in taken["plain"].items():
+        dark_path, _, dark_area, *_ = taken["dark"][name]
         if area is not None:
             plain_colours = ground_and_text(plain_path, area)
             dark_colours = ground_and_text(dark_path, dark_area)

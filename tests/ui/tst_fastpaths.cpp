@@ -1,14 +1,18 @@
 // Each speed piece of the program against the plain Qt way of doing the same: the learner
 // must not be able to tell which one ran.
 #include <QApplication>
+#include <QBackingStore>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "resources/Pictures.h"
 #include "tests/support/TestMain.h"
@@ -34,6 +38,8 @@ private slots:
     void splashTextsInFirstFrame();
     void artworkAtFirstShowing_data();
     void artworkAtFirstShowing();
+    void artworkLetGoWhileHidden_data();
+    void artworkLetGoWhileHidden();
 };
 
 namespace {
@@ -257,6 +263,70 @@ void TestFastPaths::artworkAtFirstShowing()
             QVERIFY(probe->picture == plainPicture);
         else
             plainPicture = probe->picture;
+        program.Finish();
+    }
+}
+
+void TestFastPaths::artworkLetGoWhileHidden_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("boxName");
+    QTest::newRow("splash") << 7 << QStringLiteral("Image1");
+    QTest::newRow("setup") << 1 << QStringLiteral("Image1");
+    QTest::newRow("quiz") << 2 << QStringLiteral("Image2");
+    QTest::newRow("help") << 3 << QStringLiteral("Image1");
+    QTest::newRow("about") << 5 << QStringLiteral("Image1");
+    QTest::newRow("results") << 6 << QStringLiteral("Image1");
+}
+
+// A hidden window lets its pictures and its frame buffer go (the plain way keeps both); shown
+// again, it is drawn whole, with the same pictures, into a frame buffer of its full size.
+void TestFastPaths::artworkLetGoWhileHidden()
+{
+    QFETCH(int, window);
+    QFETCH(QString, boxName);
+    // A text cursor that blinks would draw the same window two ways.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    for (const bool on : {false, true}) {
+        fast::SetEnabled(on);
+        Program program;
+        program.Start(*qApp);
+        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
+        const WindowSet& set = program.Windows();
+        QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3,
+                                    nullptr, set.Form5, set.Form6, set.Form7};
+        QWidget* shown = windows[window];
+        auto* box = shown->findChild<QLabel*>(boxName);
+        QVERIFY(box != nullptr);
+
+        // Shows the window, and gives what its frame buffer holds once it has been painted and made
+        // active, beside the window drawn anew at that moment.
+        const auto showAndGrab = [shown, box] {
+            const auto* probe = new FirstPaintProbe(box);
+            shown->show();
+            if (!QTest::qWaitFor([probe] { return probe->painted; }, 5000) ||
+                !QTest::qWaitForWindowActive(shown))
+                return std::pair<QImage, QImage>();
+            QCoreApplication::processEvents();
+            return std::pair(shown->screen()->grabWindow(shown->winId()).toImage(),
+                             shown->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        };
+        // The splash window is up from the start: it is drawn from its next showing.
+        shown->hide();
+        const auto [first, firstDrawn] = showAndGrab();
+        QCOMPARE(first.size(), shown->size());
+        QVERIFY(first == firstDrawn);
+
+        shown->hide();
+        QCOMPARE(box->pixmap().isNull(), on);
+        QCOMPARE(shown->backingStore()->size() == shown->size(), !on);
+
+        const auto [again, againDrawn] = showAndGrab();
+        QVERIFY(!box->pixmap().isNull());
+        QCOMPARE(again.size(), shown->size());
+        QVERIFY(again == againDrawn);
         program.Finish();
     }
 }

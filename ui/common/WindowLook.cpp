@@ -182,9 +182,16 @@ QPixmap Artwork(const char* resourcePath)
     return QPixmap::fromImage(pictures::LoadArtwork(resourcePath, qApp->devicePixelRatio()));
 }
 
-void GiveArtwork(QWidget* window, std::function<void()> give)
+void GiveArtwork(QWidget* window, std::function<void()> give, std::function<void()> take)
 {
-    fast::GiveArtworkWhenShown(window, std::move(give));
+    fast::HoldArtworkWhileShown(window, std::move(give), std::move(take));
+}
+
+void GiveClippedArtwork(QWidget* window, QLabel* box, const char* resourcePath)
+{
+    GiveArtwork(
+        window, [box, resourcePath] { ShowClipped(box, Artwork(resourcePath)); },
+        [box] { box->setPixmap(QPixmap()); });
 }
 
 QSize LogicalSize(const QPixmap& picture) { return picture.deviceIndependentSize().toSize(); }

@@ -47,9 +47,13 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 QPixmap Artwork(const char* resourcePath);
 
 // Runs `give`, which puts a window's artwork (Artwork) on its controls, at the latest as the
-// window is first shown or drawn, before anything of it is seen; a window the learner never
+// window is shown or drawn, before anything of it is seen; `take`, which takes it off them, may
+// run once the window is hidden, and `give` again at its next showing. A window the learner never
 // opens may then never decode its pictures. The window's size must not depend on them.
-void GiveArtwork(QWidget* window, std::function<void()> give);
+void GiveArtwork(QWidget* window, std::function<void()> give, std::function<void()> take);
+
+// GiveArtwork for the common case: one picture shown clipped in one box (ShowClipped).
+void GiveClippedArtwork(QWidget* window, QLabel* box, const char* resourcePath);
 
 // The size a picture takes in a window, whatever its device pixel ratio.
 QSize LogicalSize(const QPixmap& picture);

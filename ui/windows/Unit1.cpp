@@ -119,10 +119,8 @@ void TForm1::BuildControls(QWidget* client)
     m_startPlaque = new ClickableLabel(client);
     m_startPlaque->setObjectName(QStringLiteral("Image2"));
     m_startPlaque->setGeometry(QRect(432, 96, 40, 135));
-    look::GiveArtwork(this, [this] {
-        look::ShowClipped(m_background, look::Artwork(pictures::SetupBackground));
-        look::ShowClipped(m_startPlaque, look::Artwork(pictures::StartPlaque));
-    });
+    look::GiveClippedArtwork(this, m_background, pictures::SetupBackground);
+    look::GiveClippedArtwork(this, m_startPlaque, pictures::StartPlaque);
     m_startPlaque->setCursor(Qt::PointingHandCursor);
     m_startPlaque->setAccessibleName(QStringLiteral("Start"));
     m_startPlaque->setAccessibleDescription(QStringLiteral("Starts a quiz with the chosen settings"));

@@ -43,7 +43,7 @@ QLabel* makePictureBox(QWidget* window, QWidget* client, const char* name, const
     auto* label = new QLabel(client);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(box);
-    look::GiveArtwork(window, [label, resource] { look::ShowClipped(label, look::Artwork(resource)); });
+    look::GiveClippedArtwork(window, label, resource);
     return label;
 }
 

@@ -19,10 +19,17 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), m_chartPicture(ne
     m_chartPicture->setAccessibleRole(QAccessible::Button);
     connect(m_chartPicture, &ClickableLabel::clicked, this, [this] { Image1Click(); });
     FitChartWithin(QSize());
-    look::GiveArtwork(this, [this] {
-        m_chart = look::Artwork(pictures::KanaChart);
-        FitChartWithin(m_room);
-    });
+    look::GiveArtwork(
+        this,
+        [this] {
+            m_chart = look::Artwork(pictures::KanaChart);
+            FitChartWithin(m_room);
+        },
+        [this] {
+            m_chart = QPixmap();
+            m_chartFittedTo = QSize();
+            m_chartPicture->setPixmap(QPixmap());
+        });
 }
 
 void TForm3::FitToScreen(const QScreen* screen) { FitChartWithin(placement::RoomForInside(this, screen)); }

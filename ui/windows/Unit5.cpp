@@ -65,7 +65,9 @@ TForm5::TForm5(QWidget* parent)
     // The picture's own size.
     m_picture->setGeometry(0, 0, 206, 226);
     setFixedSize(m_picture->size());
-    look::GiveArtwork(this, [this] { m_picture->setPixmap(look::Artwork(pictures::AboutPicture)); });
+    look::GiveArtwork(
+        this, [this] { m_picture->setPixmap(look::Artwork(pictures::AboutPicture)); },
+        [this] { m_picture->setPixmap(QPixmap()); });
 
     const QColor white(0xFF, 0xFF, 0xFF);
     const QRect link1(116, 144, 73, 13);

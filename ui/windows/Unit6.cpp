@@ -90,7 +90,9 @@ TForm6::TForm6(sorami::QuizState& state, QWidget* parent)
     // The picture's own size.
     m_background->setGeometry(0, 0, 484, 323);
     m_background->lower();
-    look::GiveArtwork(this, [this] { m_background->setPixmap(look::Artwork(pictures::ResultsBackground)); });
+    look::GiveArtwork(
+        this, [this] { m_background->setPixmap(look::Artwork(pictures::ResultsBackground)); },
+        [this] { m_background->setPixmap(QPixmap()); });
     setFixedSize(m_background->size());
 
     m_closeButton->setObjectName(QStringLiteral("Button1"));

@@ -23,12 +23,11 @@ TForm7::TForm7(QWidget* parent)
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(look::WindowCaption);
 
-    const QPixmap splash = look::Artwork(pictures::SplashPicture);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setAccessibleName(QStringLiteral("Tarvinel"));
-    look::ShowClipped(m_picture, splash);
-    m_picture->setGeometry(
-        QRect(QPoint(0, 0), splash.isNull() ? QSize(328, 176) : look::LogicalSize(splash)));
+    // The picture's own size.
+    m_picture->setGeometry(0, 0, 328, 176);
+    look::GiveClippedArtwork(this, m_picture, pictures::SplashPicture);
     setFixedSize(m_picture->size());
     screenfit::FitToScreen(this);
     // Borderless, so the window is its picture: centring it needs no frame.
