@@ -105,11 +105,13 @@ bool s_fontSystemStarted = false;
 // (grab, render). So nothing ever draws the window without its pictures. The Hide event, which
 // comes once the window is off the screen (hidden, or minimised by the window system), runs
 // `take` and shrinks the window's frame buffer to a pixel: the buffer of a window the size of
-// the setup window is as large as its picture.
+// the setup window is as large as its picture. Qt hides a window as it destroys it too, once the
+// window's own class, whose members `take` works on, is gone: that hide is left alone.
 class ArtworkWhileShown final : public QObject {
 public:
     ArtworkWhileShown(QWidget* window, std::function<void()> give, std::function<void()> take)
-        : QObject(window), m_window(window), m_give(std::move(give)), m_take(std::move(take))
+        : QObject(window), m_window(window), m_windowClass(window->metaObject()), m_give(std::move(give)),
+          m_take(std::move(take))
     {
         window->installEventFilter(this);
     }
@@ -121,7 +123,8 @@ protected:
         if ((type == QEvent::Show || type == QEvent::Paint) && !m_held) {
             m_held = true;
             m_give();
-        } else if (type == QEvent::Hide && m_held && watched == m_window) {
+        } else if (type == QEvent::Hide && m_held && watched == m_window &&
+                   m_window->metaObject() == m_windowClass) {
             m_held = false;
             m_take();
             if (QBackingStore* buffer = m_window->backingStore())
@@ -132,6 +135,7 @@ protected:
 
 private:
     QWidget* m_window;
+    const QMetaObject* m_windowClass;
     std::function<void()> m_give;
     std::function<void()> m_take;
     bool m_held = false;
