@@ -267,9 +267,22 @@ def photograph_windows(d, program, env, tag, workdir):
     d.click(results, *RESULTS_CLOSE)
     d.wait_gone(results)
     d.wait_settled(setup)
-    time.sleep(0.5)
-    shot("setup shown again", setup)
-    shots["setup shown again"] += (setup_artwork(setup),)
+    first_path, _, _, first_areas = shots["setup"]
+
+    def shown_again_whole():
+        shot("setup shown again", setup)
+        areas = setup_artwork(setup)
+        shots["setup shown again"] += (areas,)
+        path = shots["setup shown again"][0]
+        whole = areas == first_areas and all(
+            differing_pixels(crop(first_path, a, tag, "first"), crop(path, a, tag, "again"))[0] == 0 for a in areas)
+        return True if whole else None
+
+    # Until its pictures are painted again; what it shows then, whole or not, is judged in run_themes.
+    try:
+        poll("the setup window drawn again", 5, shown_again_whole, interval=0.2)
+    except DesktopError:
+        pass
     return shots
 
 

@@ -224,7 +224,10 @@ void TestFastPaths::splashTextsInFirstFrame()
     }
 }
 
-void TestFastPaths::artworkAtFirstShowing_data()
+namespace {
+
+// The rows of the artwork cases: a window, by the number of its unit, and its largest picture box.
+void addArtworkRows()
 {
     QTest::addColumn<int>("window");
     QTest::addColumn<QString>("boxName");
@@ -234,6 +237,17 @@ void TestFastPaths::artworkAtFirstShowing_data()
     QTest::newRow("about") << 5 << QStringLiteral("Image1");
     QTest::newRow("results") << 6 << QStringLiteral("Image1");
 }
+
+QWidget* windowOfUnit(const WindowSet& set, int unit)
+{
+    QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3,
+                                nullptr, set.Form5, set.Form6, set.Form7};
+    return windows[unit];
+}
+
+} // namespace
+
+void TestFastPaths::artworkAtFirstShowing_data() { addArtworkRows(); }
 
 // The windows hold their pictures undecoded until they are first shown (the plain way decodes
 // them as they are built); either way the picture is in its box before the box is first painted,
@@ -248,9 +262,7 @@ void TestFastPaths::artworkAtFirstShowing()
         Program program;
         program.Start(*qApp);
         QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
-        const WindowSet& set = program.Windows();
-        QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3, nullptr, set.Form5, set.Form6};
-        QWidget* shown = windows[window];
+        QWidget* shown = windowOfUnit(program.Windows(), window);
         auto* box = shown->findChild<QLabel*>(boxName);
         QVERIFY(box != nullptr);
         QCOMPARE(box->pixmap().isNull(), on);
@@ -269,14 +281,9 @@ void TestFastPaths::artworkAtFirstShowing()
 
 void TestFastPaths::artworkLetGoWhileHidden_data()
 {
-    QTest::addColumn<int>("window");
-    QTest::addColumn<QString>("boxName");
+    addArtworkRows();
+    // Shown from the start, the splash window is the one that is hidden for good.
     QTest::newRow("splash") << 7 << QStringLiteral("Image1");
-    QTest::newRow("setup") << 1 << QStringLiteral("Image1");
-    QTest::newRow("quiz") << 2 << QStringLiteral("Image2");
-    QTest::newRow("help") << 3 << QStringLiteral("Image1");
-    QTest::newRow("about") << 5 << QStringLiteral("Image1");
-    QTest::newRow("results") << 6 << QStringLiteral("Image1");
 }
 
 // A hidden window lets its pictures and its frame buffer go (the plain way keeps both); shown
@@ -294,10 +301,7 @@ void TestFastPaths::artworkLetGoWhileHidden()
         Program program;
         program.Start(*qApp);
         QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
-        const WindowSet& set = program.Windows();
-        QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3,
-                                    nullptr, set.Form5, set.Form6, set.Form7};
-        QWidget* shown = windows[window];
+        QWidget* shown = windowOfUnit(program.Windows(), window);
         auto* box = shown->findChild<QLabel*>(boxName);
         QVERIFY(box != nullptr);
 
