@@ -30,6 +30,7 @@ import collections
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -599,6 +600,38 @@ def kill_wm_start_other(t):
     other = OTHER_WM[t.d.wm]
     t.d.kill_wm()
     t.d.start_wm(other, replace=True)
+
+
+def kill_wm_as_last_answer_goes_on(t):
+    """NEXT on the last question pressed as the window manager dies, both read by the program at once: the program
+    is stopped, the window manager killed, the windows out of their frames, the key pressed, and the program let go
+    on. Whether the program hears of the death before the key is otherwise a race it mostly wins."""
+    d, app = t.d, t.app
+    d.wait_framed(t.quiz)
+    app.check_answer(t.quiz)
+    os.kill(app.proc.pid, signal.SIGSTOP)
+    try:
+        d.kill_wm()
+        poll("the quiz window out of its frame", 5,
+             lambda: True if d.toplevel_ancestor(t.quiz) == t.quiz and d.is_viewable(t.quiz) else None)
+        d._run(["xdotool", "windowfocus", "--sync", str(t.quiz)])
+        t.quiz_xy = app.outer_xy(t.quiz)
+        t.t0 = d.events.now()
+        d.key("Return")
+    finally:
+        os.kill(app.proc.pid, signal.SIGCONT)
+
+
+def results_where_the_quiz_stands(t):
+    """The results window comes out at the place the quiz window stands in now, out of its frame, and stays there;
+    the way back to the setup window and out still works."""
+    d, app = t.d, t.app
+    results = app.wait_kind("results")
+    app.check_at(f"{t.row.name}: results at the quiz window's outer top-left", results, t.quiz_xy)
+    app.check_mapped_in_place(f"{t.row.name}: results mapped at that place, not moved after", results, t.t0)
+    d.key("Return", win=results)
+    app.wait_kind("setup")
+    quit_cleanly(t)
 
 
 def replace_wm_live(t):
@@ -1444,6 +1477,8 @@ TABLE = [
     # -- the window manager dies, is replaced, or comes late --
     row("wm killed mid-quiz, the other started", WMS, in_quiz, kill_wm_start_other, results_and_about_in_place),
     row("wm killed mid-quiz, none after", WMS, in_quiz, kill_wm, results_and_about_in_place),
+    row("wm killed as the last answer goes on, none after", WMS, in_quiz, kill_wm_as_last_answer_goes_on,
+        results_where_the_quiz_stands),
     row("wm replaced mid-quiz (--replace)", WMS, in_quiz, replace_wm_live, results_and_about_in_place),
     row("wm started after the program", WMS, in_quiz, start_wm_late, results_and_about_in_place, late=True),
     # -- native windows destroyed from outside --
@@ -1551,7 +1586,8 @@ def extra_tools(rows):
     for r_ in rows:
         if r_.options.get("env") == "read-only home" and os.geteuid() == 0:
             tools.update(("unshare", "mount"))
-        if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live):
+        if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live,
+                                                      kill_wm_as_last_answer_goes_on):
             tools.update(WMS)
     return sorted(tools)
 

@@ -508,7 +508,7 @@ QRect X11WindowManagers::FreeArea(const QScreen* screen) const
 QMargins X11WindowManagers::FrameToCome(const QWidget* window) const
 {
     xcb_connection_t* c = connection();
-    if (!c || !m_running)
+    if (!c || !Frames())
         return {};
     if (const auto learnt = m_framesToCome.constFind(window); learnt != m_framesToCome.cend())
         return *learnt;
@@ -771,6 +771,11 @@ bool X11WindowManagers::nativeEventFilter(const QByteArray& eventType, void* mes
             xcb_change_window_attributes(c, notify->parent, XCB_CW_EVENT_MASK, &events);
             xcb_flush(c);
             m_frames.insert(notify->parent, window);
+            m_letGo = false;
+        } else if (c && m_running && window->isVisible() && !Unmapped(window)) {
+            // Out of its frame and still on the screen: let go of, not withdrawn (a window
+            // unmapped from outside is taken out of its frame too, and stays unmapped).
+            m_letGo = true;
         }
         // Taken out of its frame, the window manager may have died; taken into one, a new one
         // may run.

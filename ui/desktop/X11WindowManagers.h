@@ -42,8 +42,8 @@ public:
     bool InFront(const QWidget* overlay, const QList<QWidget*>& windows) const override;
 
     bool ActivatesWindows() const override { return m_activates; }
-    bool Frames() const override { return m_running; }
-    bool FramesCome() const override { return m_running; }
+    bool Frames() const override { return m_running && !m_letGo; }
+    bool FramesCome() const override { return m_running && !m_letGo; }
     QMargins FrameNow(const QWidget* window) const override;
     QMargins FrameToCome(const QWidget* window) const override;
     QRect FreeArea(const QScreen* screen) const override;
@@ -85,6 +85,11 @@ private:
     // only the root.
     QSize m_root;
     const bool m_running;
+    // The window manager took a shown window out of its frame and left it mapped, as one does
+    // as it dies or gives way to another: until a window is framed again, none is, though this
+    // window system is chosen again only after the events already read (a key among them may
+    // open a window placed by the frames).
+    bool m_letGo = false;
     // The window manager keeps an active window (it names _NET_ACTIVE_WINDOW among what it
     // supports).
     bool m_activates = false;
