@@ -602,24 +602,33 @@ def kill_wm_start_other(t):
     t.d.start_wm(other, replace=True)
 
 
-def kill_wm_as_last_answer_goes_on(t):
-    """NEXT on the last question pressed as the window manager dies, both read by the program at once: the program
-    is stopped, the window manager killed, the windows out of their frames, the key pressed, and the program let go
-    on. Whether the program hears of the death before the key is otherwise a race it mostly wins."""
-    d, app = t.d, t.app
-    d.wait_framed(t.quiz)
-    app.check_answer(t.quiz)
-    os.kill(app.proc.pid, signal.SIGSTOP)
-    try:
-        d.kill_wm()
-        poll("the quiz window out of its frame", 5,
-             lambda: True if d.toplevel_ancestor(t.quiz) == t.quiz and d.is_viewable(t.quiz) else None)
-        d._run(["xdotool", "windowfocus", "--sync", str(t.quiz)])
-        t.quiz_xy = app.outer_xy(t.quiz)
-        t.t0 = d.events.now()
-        d.key("Return")
-    finally:
-        os.kill(app.proc.pid, signal.SIGCONT)
+def kill_wm_as_quiz_shows(keys_read_with_the_death):
+    """The window manager dies the moment the quiz window of a one-question quiz is framed: the program is stopped
+    as the frame appears, the window manager killed, and the program let go on. The question is then answered at
+    once (a letter, Enter, Enter on NEXT), while the program still holds the quiz window's place for the frame to
+    come: with keys_read_with_the_death, the keys are pressed while the program is stopped, and it reads them with
+    the death; otherwise just after it goes on, once it has heard of the death."""
+    def attack(t):
+        d, app = t.d, t.app
+        app.choose(1)
+        app.click_setup(*SETUP_PLAQUE)
+        t.quiz = app.wait_kind("quiz")
+        poll("the quiz window framed", 5, lambda: True if d.toplevel_ancestor(t.quiz) != t.quiz else None)
+        os.kill(app.proc.pid, signal.SIGSTOP)
+        try:
+            d.kill_wm()
+            poll("the quiz window out of its frame", 5,
+                 lambda: True if d.toplevel_ancestor(t.quiz) == t.quiz and d.is_viewable(t.quiz) else None)
+            d._run(["xdotool", "windowfocus", "--sync", str(t.quiz)])
+            t.quiz_xy = app.outer_xy(t.quiz)
+            t.t0 = d.events.now()
+            if keys_read_with_the_death:
+                d.key("x", "Return", "Return")
+        finally:
+            os.kill(app.proc.pid, signal.SIGCONT)
+        if not keys_read_with_the_death:
+            d.key("x", "Return", "Return")
+    return attack
 
 
 def results_where_the_quiz_stands(t):
@@ -1477,8 +1486,9 @@ TABLE = [
     # -- the window manager dies, is replaced, or comes late --
     row("wm killed mid-quiz, the other started", WMS, in_quiz, kill_wm_start_other, results_and_about_in_place),
     row("wm killed mid-quiz, none after", WMS, in_quiz, kill_wm, results_and_about_in_place),
-    row("wm killed as the last answer goes on, none after", WMS, in_quiz, kill_wm_as_last_answer_goes_on,
-        results_where_the_quiz_stands),
+    *[row(f"wm killed as the quiz window is framed, the question answered {when}", WMS, at_setup,
+          kill_wm_as_quiz_shows(with_death), results_where_the_quiz_stands)
+      for when, with_death in (("in the same read", True), ("just after", False))],
     row("wm replaced mid-quiz (--replace)", WMS, in_quiz, replace_wm_live, results_and_about_in_place),
     row("wm started after the program", WMS, in_quiz, start_wm_late, results_and_about_in_place, late=True),
     # -- native windows destroyed from outside --
@@ -1586,8 +1596,8 @@ def extra_tools(rows):
     for r_ in rows:
         if r_.options.get("env") == "read-only home" and os.geteuid() == 0:
             tools.update(("unshare", "mount"))
-        if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live,
-                                                      kill_wm_as_last_answer_goes_on):
+        if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live) or \
+                r_.name.startswith("wm killed"):
             tools.update(WMS)
     return sorted(tools)
 

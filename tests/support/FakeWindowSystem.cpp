@@ -58,7 +58,7 @@ void FakeWindowSystem::Map(QWidget* window)
     m_mapped.insert(window);
     m_unmapped.remove(window);
     m_movesSinceMapped.insert(window, 0);
-    if (m_framing == Framing::ToldBeforeMap && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (m_framing == Framing::ToldBeforeMap && !m_letGo && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
         m_framed.insert(window);
     emit desktop::Events().Moved(window);
     // A frame told ahead is drawn only once the window is mapped, as the frame told after it.
@@ -66,9 +66,15 @@ void FakeWindowSystem::Map(QWidget* window)
         Later(window, &FakeWindowSystem::Frame);
 }
 
+void FakeWindowSystem::LetGoOfAll()
+{
+    m_letGo = true;
+    m_framed.clear();
+}
+
 void FakeWindowSystem::Frame(QWidget* window)
 {
-    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (!m_letGo && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
         m_framed.insert(window);
     emit desktop::Events().Moved(window);
 }
@@ -168,7 +174,7 @@ void FakeWindowSystem::Expect(QWidget* window)
 
 QMargins FakeWindowSystem::FrameToCome(const QWidget* window) const
 {
-    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (m_letGo || window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
     if (m_framing == Framing::ToldBeforeMap ||
         (m_framing == Framing::ToldWhenAsked && m_told.contains(window)))

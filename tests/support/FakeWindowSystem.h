@@ -44,6 +44,9 @@ public:
     void Destroy(QWidget* window);
     // Every screen's free area becomes its part within `free`, as when the screen shrinks.
     void ShrinkScreens(QRect free);
+    // The window manager dies: every window is out of its frame, its inside where it stood, and
+    // no frame comes any more. Nothing is reported: the program hears of it only a while after.
+    void LetGoOfAll();
 
     // --- what it saw ---
     // The moves of `window` the program made since it was last mapped.
@@ -58,8 +61,8 @@ public:
     bool Minimised(const QWidget* window) const override;
     bool Unmapped(const QWidget* window) const override;
     void Expect(QWidget* window) override;
-    bool Frames() const override { return m_framing != Framing::Never; }
-    bool FramesCome() const override { return m_framing != Framing::Never; }
+    bool Frames() const override { return m_framing != Framing::Never && !m_letGo; }
+    bool FramesCome() const override { return Frames(); }
     QMargins FrameNow(const QWidget* window) const override;
     QMargins FrameToCome(const QWidget* window) const override;
     QRect FreeArea(const QScreen* screen) const override;
@@ -75,6 +78,7 @@ private:
     const QMargins m_frame;
     const Framing m_framing;
     std::optional<QRect> m_free;
+    bool m_letGo = false;
     QSet<const QWidget*> m_mapped;
     QSet<const QWidget*> m_framed;
     QSet<const QWidget*> m_told;

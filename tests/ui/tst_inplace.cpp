@@ -90,6 +90,7 @@ private slots:
     void keptInsideAShrinkingScreen_data();
     void keptInsideAShrinkingScreen();
     void sharedPlaceKeptOnAShrunkScreen();
+    void placeTakenAsItStandsOnceLetGo();
 
 private:
     void Start(Framing framing);
@@ -195,6 +196,23 @@ void TestInPlace::sharedPlaceKeptOnAShrunkScreen()
     QVERIFY(QRect(0, 0, 800, 600).contains(outerOf(about)));
     ProgramDriver::ClickControl(about, QStringLiteral("Image1"));
     QTRY_VERIFY(!about->isVisible());
+}
+
+void TestInPlace::placeTakenAsItStandsOnceLetGo()
+{
+    // The window manager dies while the program still holds the quiz window's place for its frame to
+    // come, and the question is answered before the program hears of the death: the results window
+    // comes out where the quiz window stands now, out of its frame, not where its frame was to stand.
+    Start(Framing::Late);
+    m_windows->Frame(m_run->Form1());
+    QTRY_COMPARE(placement::FrameOf(m_run->Form1()), Frame);
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    QTRY_VERIFY(m_windows->Mapped(m_run->Form2()));
+    const QPoint quizInside = m_run->Form2()->geometry().topLeft();
+    m_windows->LetGoOfAll();
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    QCOMPARE(outerOf(m_run->Form2()).topLeft(), quizInside);
+    QCOMPARE(m_run->Form6()->geometry().topLeft(), quizInside);
 }
 
 SORAMI_TEST_MAIN(TestInPlace)

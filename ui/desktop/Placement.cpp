@@ -115,8 +115,12 @@ public:
     }
 
     // Still holding the place given: not yet framed there, or, where places are not kept, not
-    // yet seen where it came out.
-    bool Keeping() const { return m_keeping || windowSystem().Settling(m_window); }
+    // yet seen where it came out. A frame no longer to come (the window manager let go of the
+    // window, or died) holds nothing, from that moment on, not from the next look.
+    bool Keeping() const
+    {
+        return (m_keeping && windowSystem().FramesCome()) || windowSystem().Settling(m_window);
+    }
 
     // The first place given. A window is placed by its inside, where its frame (or, not yet
     // framed, the frame the program's windows get) puts it: told only the outer corner, some
