@@ -58,7 +58,8 @@ void FakeWindowSystem::Map(QWidget* window)
     m_mapped.insert(window);
     m_unmapped.remove(window);
     m_movesSinceMapped.insert(window, 0);
-    if (m_framing == Framing::ToldBeforeMap && !m_letGo && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (m_framing == Framing::ToldBeforeMap && !m_letGo &&
+        !window->windowFlags().testFlag(Qt::FramelessWindowHint))
         m_framed.insert(window);
     emit desktop::Events().Moved(window);
     // A frame told ahead is drawn only once the window is mapped, as the frame told after it.
