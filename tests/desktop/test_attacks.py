@@ -1231,6 +1231,22 @@ def on_output(d, win, timeout=5):
                 interval=0.2)
 
 
+def steady_on_output(d, win, timeout=5):
+    """Where the window shows on weston's output once it stands still there: two readings a quarter of a second
+    apart agree. A busy weston shows a new window at the output's corner for a moment before it moves it to its
+    place, a move of weston's own that a reading taken at once would count as the window's place."""
+    last = [None]
+
+    def steady():
+        now = find_on_output(d, win)
+        same, last[0] = now is not None and now == last[0], now
+        return now if same else None
+    try:
+        return poll(f"window {win:#x} to stand still on weston's output", timeout, steady, interval=0.25)
+    except DesktopError:
+        return on_output(d, win)
+
+
 def output_click(d, x, y):
     """A click at a point of weston's output. The pointer is moved there first, by a command of its own that
     returns once the host display has moved it: a press sent with the move could reach weston before the
@@ -1403,7 +1419,7 @@ def weston_rounds_keep_setup(t, rounds=5):
     d, app = t.d, t.app
     ow, oh = d.screen_size()
     for n in range(1, rounds + 1):
-        began_at = on_output(d, app.setup)
+        began_at = steady_on_output(d, app.setup)
         weston_choose_and_start(t)
         app.finish_quiz()
         try:
@@ -1427,7 +1443,7 @@ def weston_quiz_at_setup_place(t):
     place and one frame, so their insides share a place too); then its second."""
     d, app = t.d, t.app
     for n in (1, 2):
-        setup_at = on_output(d, app.setup)
+        setup_at = steady_on_output(d, app.setup)
         weston_choose_and_start(t)
         try:
             quiz_at = poll("the quiz window to show at the setup window's place on the output", 5,

@@ -209,6 +209,7 @@ private slots:
     void shownWhereTheWindowManagerChose();
     void sharedPlaceIsTheOneSeen();
     void sharedPlaceLeftAtTheOutputsCorner();
+    void cornerOnTheWayIsNoPlace();
 
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
@@ -501,6 +502,28 @@ void TestRulesByWindowManager::sharedPlaceLeftAtTheOutputsCorner()
              qPrintable(QStringLiteral("results made at (%1,%2), the quiz window stood at the corner")
                             .arg(m_run->Form6()->x())
                             .arg(m_run->Form6()->y())));
+#endif
+}
+
+void TestRulesByWindowManager::cornerOnTheWayIsNoPlace()
+{
+#if !QT_CONFIG(xcb)
+    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
+#else
+    // weston frames each new window at the output's corner first and moves it to its place a
+    // moment later: a window placed by it meanwhile takes the place it is on its way to.
+    PlacesOfItsOwn windowManager;
+    QWidget* quiz = m_run->Form2();
+    const QMargins frame = placement::FrameOf(quiz);
+    const QPoint setupAt = placement::OuterTopLeft(m_run->Form1());
+    QVERIFY(setupAt != QPoint(0, 0));
+    windowManager.Shows(quiz, QPoint(frame.left(), frame.top()));
+    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
+    // Seen at the corner.
+    QCoreApplication::processEvents();
+    QCOMPARE(placement::OuterTopLeft(quiz), setupAt);
+    QVERIFY(m_run->FinishQuiz(1, 0));
+    QCOMPARE(placement::OuterTopLeft(m_run->Form6()), setupAt);
 #endif
 }
 

@@ -3,12 +3,23 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "ui/desktop/Placement.h"
 
 namespace x11 {
+
+namespace {
+
+// How long a new window framed at the output's corner may stay there before it counts as
+// standing there: far longer than weston takes to move a frame to its place on a busy
+// machine, far shorter than a learner takes to look for the window.
+constexpr int CornerTakenAfterMs = 300;
+
+} // namespace
 
 bool IsWestonXwm(const QByteArray& name) { return name == "Weston WM"; }
 
@@ -99,11 +110,28 @@ void WestonXwm::Follow(QWidget* window)
         if (!Framed(window))
             return;
         const QMargins frame = placement::FrameOf(window);
-        if (*inside == QPoint(frame.left(), frame.top())) {
-            // On a busy machine weston leaves it at the corner for seconds, or until it is
-            // hidden: it stands there for the learner, so there menus open, and there the next
-            // window is given its place; its move on from there still teaches.
-            made->framedAtCorner = true;
+        if (*inside == QPoint(frame.left(), frame.top()) &&
+            !(m_landingOffset && made->at + *m_landingOffset == *inside)) {
+            // weston frames every new window at the output's corner first and moves the frame
+            // to the window's place once its compositor shows it, on a busy machine tens of
+            // milliseconds later: until then the window is still on its way, and a window placed
+            // by it, or its own place as it is hidden meanwhile, is taken from where it goes.
+            // Left there a while, it stands there for the learner, so there menus open, and
+            // there the next window is given its place; its move on from there still teaches.
+            if (!made->framedAtCorner && !made->cornerSeen) {
+                made->cornerSeen = true;
+                QPointer<QWidget> target(window);
+                QTimer::singleShot(CornerTakenAfterMs, &m_waits, [this, target] {
+                    const auto still = target ? m_madeAt.find(target) : m_madeAt.end();
+                    if (still == m_madeAt.end() || !target->isVisible())
+                        return;
+                    still->framedAtCorner = true;
+                    Follow(target);
+                });
+                return;
+            }
+            if (!made->framedAtCorner)
+                return;
             TellQt(window, *inside);
             return;
         }
@@ -113,7 +141,11 @@ void WestonXwm::Follow(QWidget* window)
         if (!PointerHeld() && QGuiApplication::mouseButtons() == Qt::NoButton && landed.x() >= 0 &&
             landed.y() >= 0 && landed.x() <= frame.left() && landed.y() <= frame.top())
             m_landingOffset = landed;
-        m_madeAt.erase(made);
+        // On its way until Qt has taken the place it is told below: until then Qt's idea of the
+        // window is where it was made, and a window hidden meanwhile keeps the place it was
+        // given, not that one.
+        if (window->geometry().topLeft() == *inside)
+            m_madeAt.erase(made);
     }
     TellQt(window, *inside);
 }

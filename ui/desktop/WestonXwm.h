@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
 
 #include <optional>
 
@@ -49,10 +50,12 @@ protected:
     virtual bool Framed(const QWidget* window) const { return Reparented(window); }
 
 private:
-    // Where each window's native window was made last, until it is seen where it came out; and
-    // whether it has been seen framed at the output's corner meanwhile.
+    // Where each window's native window was made last, until it is seen where it came out;
+    // whether it has been seen framed at the output's corner meanwhile, and whether it has
+    // stayed there long enough to count as standing there.
     struct Making {
         QPoint at;
+        bool cornerSeen = false;
         bool framedAtCorner = false;
     };
     QHash<const QWidget*, Making> m_madeAt;
@@ -63,6 +66,8 @@ private:
     // frame a shadow that is not seen, so neither the place asked for nor the frame says it;
     // the first such window shown tells.
     std::optional<QPoint> m_landingOffset;
+    // What waits for a window to leave the output's corner goes with this window system.
+    QObject m_waits;
 };
 
 } // namespace x11
