@@ -1486,12 +1486,6 @@ ENVIRONMENTS = [
     ("XDG_RUNTIME_DIR world-writable", "open runtime dir", ("openbox", "none")),
 ]
 
-# weston's own placing of a new window, seen only on a loaded machine (these rows pass on an idle one, and say so):
-# under load weston's X window manager now and then shows a new window at the output's corner, or without the offset
-# from where it was made that it gives on an idle machine. The program follows the window to where weston shows it
-# (its menus open there, and the next window takes the place seen), but weston takes no place from a client once a
-# window is up: the next window lands where weston chooses.
-WESTON_UNDER_LOAD = "weston places a new window elsewhere than usual under load"
 # A fault the program still has under weston, seen on a loaded machine only: after a click on the locked window the
 # about window now and then stays out of sight for longer than the row waits (it passes on an idle machine, and in
 # most loaded runs). weston takes neither a raise nor an activation from a client, so the program shows the window
@@ -1575,10 +1569,9 @@ TABLE = [
       for label, env, desktops in ENVIRONMENTS],
     # -- weston with XWayland, measured on the compositor's output --
     row("menus open at the menu bar", ("weston",), at_setup, nothing, weston_menus_at_menu_bar),
-    row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing, weston_rounds_keep_setup,
-        known_fault=WESTON_UNDER_LOAD),
+    row("five quizzes leave the setup window in place", ("weston",), at_setup, nothing, weston_rounds_keep_setup),
     row("the quiz window shows at the setup window's place", ("weston",), at_setup, nothing,
-        weston_quiz_at_setup_place, known_fault=WESTON_UNDER_LOAD),
+        weston_quiz_at_setup_place),
     *[row(f"About then at once Help on the {base}, twice", ("weston",), locked_window(base), weston_about_then_help,
           weston_overlay_in_front, known_fault=WESTON_BEHIND) for base in ("setup", "quiz")],
 ]
