@@ -208,8 +208,8 @@ private slots:
     void shownWhereTheWindowManagerChose_data();
     void shownWhereTheWindowManagerChose();
     void sharedPlaceIsTheOneSeen();
-    void sharedPlaceLeftAtTheOutputsCorner();
-    void cornerOnTheWayIsNoPlace();
+    void sharedPlaceAtTheOutputsCorner_data();
+    void sharedPlaceAtTheOutputsCorner();
 
 private:
     // The help and about windows, each opened from the setup and from the quiz window.
@@ -475,26 +475,43 @@ void TestRulesByWindowManager::sharedPlaceIsTheOneSeen()
 #endif
 }
 
-void TestRulesByWindowManager::sharedPlaceLeftAtTheOutputsCorner()
+void TestRulesByWindowManager::sharedPlaceAtTheOutputsCorner_data()
+{
+    QTest::addColumn<bool>("leftThere");
+    // weston frames each new window at the output's corner first and moves it to its place a
+    // moment later: a window placed by it meanwhile takes the place it is on its way to.
+    QTest::newRow("on its way") << false;
+    // On a busy machine weston now and then leaves it at the corner for seconds: the learner sees
+    // it there, so its menus open there, and the window that takes its place takes it there, not
+    // at the place the program gave the window.
+    QTest::newRow("left there") << true;
+}
+
+void TestRulesByWindowManager::sharedPlaceAtTheOutputsCorner()
 {
 #if !QT_CONFIG(xcb)
     QSKIP("weston's X window manager is built only where Qt has its X11 platform");
 #else
-    // On a busy machine weston frames a new window at the output's corner and leaves it there
-    // for seconds: the learner sees it there, so its menus open there, and the window that takes
-    // its place takes it there, not at the place the program gave the window.
+    QFETCH(bool, leftThere);
     PlacesOfItsOwn windowManager;
     QWidget* quiz = m_run->Form2();
     const QMargins frame = placement::FrameOf(quiz);
     const QPoint corner(frame.left(), frame.top());
-    // Framed there at its first showing, and left there.
+    const QPoint setupAt = placement::OuterTopLeft(m_run->Form1());
+    QVERIFY(setupAt != QPoint(0, 0));
+    // Framed there at its first showing.
     windowManager.Shows(quiz, corner);
     QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
-    QVERIFY(placement::OuterTopLeft(m_run->Form1()) != QPoint(0, 0));
+    QCoreApplication::processEvents();
+    if (!leftThere) {
+        QCOMPARE(placement::OuterTopLeft(quiz), setupAt);
+        QVERIFY(m_run->FinishQuiz(1, 0));
+        QCOMPARE(placement::OuterTopLeft(m_run->Form6()), setupAt);
+        return;
+    }
     deliverEnter(quiz);
     QTRY_COMPARE(quiz->geometry().topLeft(), corner);
     QCOMPARE(quiz->mapToGlobal(QPoint(0, 0)), corner);
-
     QVERIFY(m_run->FinishQuiz(1, 0));
     // Made a pixel in from the very corner, which weston takes for no place given.
     const QPoint results = m_run->Form6()->geometry().topLeft() - corner;
@@ -502,28 +519,6 @@ void TestRulesByWindowManager::sharedPlaceLeftAtTheOutputsCorner()
              qPrintable(QStringLiteral("results made at (%1,%2), the quiz window stood at the corner")
                             .arg(m_run->Form6()->x())
                             .arg(m_run->Form6()->y())));
-#endif
-}
-
-void TestRulesByWindowManager::cornerOnTheWayIsNoPlace()
-{
-#if !QT_CONFIG(xcb)
-    QSKIP("weston's X window manager is built only where Qt has its X11 platform");
-#else
-    // weston frames each new window at the output's corner first and moves it to its place a
-    // moment later: a window placed by it meanwhile takes the place it is on its way to.
-    PlacesOfItsOwn windowManager;
-    QWidget* quiz = m_run->Form2();
-    const QMargins frame = placement::FrameOf(quiz);
-    const QPoint setupAt = placement::OuterTopLeft(m_run->Form1());
-    QVERIFY(setupAt != QPoint(0, 0));
-    windowManager.Shows(quiz, QPoint(frame.left(), frame.top()));
-    QVERIFY(m_run->StartNamedQuiz(QStringLiteral("Aiko"), 1));
-    // Seen at the corner.
-    QCoreApplication::processEvents();
-    QCOMPARE(placement::OuterTopLeft(quiz), setupAt);
-    QVERIFY(m_run->FinishQuiz(1, 0));
-    QCOMPARE(placement::OuterTopLeft(m_run->Form6()), setupAt);
 #endif
 }
 
