@@ -628,6 +628,8 @@ def kill_wm_as_quiz_shows(keys_read_with_the_death):
             os.kill(app.proc.pid, signal.SIGCONT)
         if not keys_read_with_the_death:
             d.key("x", "Return", "Return")
+    # Kills the window manager: the row needs the window managers it can start.
+    attack.kills_wm = True
     return attack
 
 
@@ -1606,7 +1608,7 @@ def extra_tools(rows):
         if r_.options.get("env") == "read-only home" and os.geteuid() == 0:
             tools.update(("unshare", "mount"))
         if r_.options.get("late") or r_.attack in (kill_wm, kill_wm_start_other, replace_wm_live) or \
-                r_.name.startswith("wm killed"):
+                getattr(r_.attack, "kills_wm", False):
             tools.update(WMS)
     return sorted(tools)
 

@@ -238,11 +238,18 @@ void addArtworkRows()
     QTest::newRow("results") << 6 << QStringLiteral("Image1");
 }
 
-QWidget* windowOfUnit(const WindowSet& set, int unit)
+// Starts `program` and gives the picture box `boxName` of its window of unit `unit` (the
+// number in the window's name); none where the program does not start or the window has no
+// such box.
+QLabel* startedBox(Program& program, int unit, const QString& boxName)
 {
+    program.Start(*qApp);
+    if (!QTest::qWaitFor([&program] { return program.Started(); }, 5000))
+        return nullptr;
+    const WindowSet& set = program.Windows();
     QWidget* const windows[] = {nullptr, set.Form1, set.Form2, set.Form3,
                                 nullptr, set.Form5, set.Form6, set.Form7};
-    return windows[unit];
+    return windows[unit] ? windows[unit]->findChild<QLabel*>(boxName) : nullptr;
 }
 
 } // namespace
@@ -260,11 +267,9 @@ void TestFastPaths::artworkAtFirstShowing()
     for (const bool on : {false, true}) {
         fast::SetEnabled(on);
         Program program;
-        program.Start(*qApp);
-        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
-        QWidget* shown = windowOfUnit(program.Windows(), window);
-        auto* box = shown->findChild<QLabel*>(boxName);
+        QLabel* box = startedBox(program, window, boxName);
         QVERIFY(box != nullptr);
+        QWidget* shown = box->window();
         QCOMPARE(box->pixmap().isNull(), on);
 
         const auto* probe = new FirstPaintProbe(box);
@@ -299,11 +304,9 @@ void TestFastPaths::artworkLetGoWhileHidden()
     for (const bool on : {false, true}) {
         fast::SetEnabled(on);
         Program program;
-        program.Start(*qApp);
-        QVERIFY(QTest::qWaitFor([&program] { return program.Started(); }, 5000));
-        QWidget* shown = windowOfUnit(program.Windows(), window);
-        auto* box = shown->findChild<QLabel*>(boxName);
+        QLabel* box = startedBox(program, window, boxName);
         QVERIFY(box != nullptr);
+        QWidget* shown = box->window();
 
         // Shows the window, and gives what its frame buffer holds once it has been painted and made
         // active, beside the window drawn anew at that moment.
